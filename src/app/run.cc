@@ -1,0 +1,33 @@
+#include "app/run.h"
+
+#include "framework/console.h"
+#include "framework/startup.h"
+#include "version/version_query.h"
+#include "walk/repository.h"
+#include "walk/walk.h"
+
+namespace verstamp {
+
+int RunVerstamp(std::span<const NativeString> arguments) {
+  switch (StartFramework()) {
+    case StartupStatus::kReady:
+      break;
+    case StartupStatus::kNoModuleHandle:
+      WriteToConsole(NativeFromAscii("Fatal Error: GetModuleHandle failed\n"));
+      return 1;
+    case StartupStatus::kInitializationFailed:
+      WriteToConsole(NativeFromAscii("Fatal Error: MFC initialization failed\n"));
+      return 1;
+  }
+  if (arguments.size() != 2) {
+    WriteToConsole(NativeFromAscii("no path or many path"));
+    return 0;
+  }
+  const SystemGit git;
+  WalkDirectory(arguments[1], [&git](const NativeString& parent, const DirectoryEntry& entry) {
+    WriteToConsole(ProcessRepository(parent, entry, git));
+  });
+  return 0;
+}
+
+}  // namespace verstamp

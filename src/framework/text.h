@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace verstamp {
+
+// Version and header text: UTF-16 code units on every platform, so that the
+// generated headers are the same bytes wherever the tool runs.
+using Text = std::u16string;
+using TextView = std::u16string_view;
+
+// Header text converted to a narrow code page.
+using NarrowText = std::string;
+
+Text TextFromAscii(std::string_view ascii);
+
+// Replaces every non-overlapping occurrence of `from`, scanning from the left.
+template <typename Char>
+void ReplaceAll(std::basic_string<Char>& text, std::basic_string_view<Char> from,
+                std::basic_string_view<Char> to) {
+  if (from.empty()) return;
+  std::basic_string<Char> result;
+  result.reserve(text.size());
+  std::size_t start = 0;
+  for (std::size_t hit = text.find(from); hit != std::basic_string<Char>::npos;
+       hit = text.find(from, start)) {
+    result.append(text, start, hit - start);
+    result.append(to);
+    start = hit + from.size();
+  }
+  result.append(text, start);
+  text = std::move(result);
+}
+
+}  // namespace verstamp
