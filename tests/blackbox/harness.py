@@ -1,0 +1,185 @@
+"""Shared fixtures of the black-box suite: real git repositories with fixed
+identities and dates, the built executable under a fixed clock, and readers
+for what it leaves behind."""
+
+import os
+import resource
+import shutil
+import stat
+import subprocess
+import tempfile
+import unittest
+
+VERSTAMP = os.environ.get("VERSTAMP") or os.path.join(
+    os.path.dirname(__file__), "..", "..", "build", "native", "verstamp")
+REAL_GIT = shutil.which("git")
+FAKETIME = shutil.which("faketime")
+SETPRIV = shutil.which("setpriv")
+
+# The clock every run sees unless a test sets its own: 20 March 2025, noon UTC.
+CLOCK = "2025-03-20 12:00:00"
+CLOCK_SECONDS = 1742472000
+
+_GIT_IDENTITY = {
+    "GIT_AUTHOR_NAME": "Fixture Author",
+    "GIT_AUTHOR_EMAIL": "author@example.invalid",
+    "GIT_COMMITTER_NAME": "Fixture Committer",
+    "GIT_COMMITTER_EMAIL": "committer@example.invalid",
+    "GIT_CONFIG_NOSYSTEM": "1",
+}
+
+
+def fixture_git_env(home):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("GIT_")}
+    env.update(_GIT_IDENTITY)
+    env["HOME"] = home
+    env["XDG_CONFIG_HOME"] = home
+    return env
+
+
+class Tree(unittest.TestCase):
+    """A test case with a fresh directory tree and helpers to fill it."""
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="verstamp-test-")
+        self.addCleanup(self._remove_tmp)
+        self.home = os.path.join(self.tmp, "home")
+        os.mkdir(self.home)
+        self.root = os.path.join(self.tmp, "root")
+        os.mkdir(self.root)
+        self.git_env = fixture_git_env(self.home)
+
+    def _remove_tmp(self):
+        # Tests lock some directories; unlock everything before removing.
+        for dirpath, dirnames, _ in os.walk(self.tmp):
+            for name in dirnames:
+                path = os.path.join(dirpath, name)
+                if not os.path.islink(path):
+                    os.chmod(path, 0o755)
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    # --- building trees --------------------------------------------------
+
+    def path(self, *parts):
+        return os.path.join(self.root.encode(), *[p if isinstance(p, bytes) else p.encode()
+                                                   for p in parts])
+
+    def git(self, where, *args):
+        result = subprocess.run([REAL_GIT, *args], cwd=where, env=self.git_env,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=True)
+        return result.stdout.decode().strip()
+
+    def make_repo(self, *parts, commits=1, tag=None, tag_after=1):
+        """A repository with `commits` empty commits, dated one day apart, and
+        `tag` (if any) on commit number `tag_after`. Returns its path."""
+        path = self.path(*parts)
+        os.makedirs(path, exist_ok=True)
+        self.git(path, "init", "-q", "-b", "main")
+        for number in range(1, commits + 1):
+            date = f"2024-01-{number:02d}T10:00:00+00:00"
+            self.git_env["GIT_AUTHOR_DATE"] = self.git_env["GIT_COMMITTER_DATE"] = date
+            self.git(path, "commit", "-q", "--allow-empty", "-m", f"commit {number}")
+            if tag is not None and number == tag_after:
+                self.git(path, "tag", tag)
+        return path
+
+    def head(self, repo):
+        return self.git(repo, "rev-parse", "HEAD")
+
+    def write_script(self, path, text):
+        with open(path, "w") as f:
+            f.write(text)
+        os.chmod(path, 0o755)
+
+    # --- running verstamp ------------------------------------------------
+
+    def run_verstamp(self, args=None, env=None, cwd=None, clock=CLOCK, tz="UTC",
+                     unprivileged=False, file_size_limit=None):
+        """Runs the executable with the list `args` (the root when None) and
+        returns (exit status, standard output bytes, standard error bytes)."""
+        if args is None:
+            args = [self.root]
+        run_env = {k: v for k, v in os.environ.items() if not k.startswith("GIT_")}
+        run_env.update({"TZ": tz, "NO_FAKE_STAT": "1", "HOME": self.home,
+                        "XDG_CONFIG_HOME": self.home, "GIT_CONFIG_NOSYSTEM": "1",
+                        "ASAN_OPTIONS": "verify_asan_link_order=0:detect_leaks=1"})
+        run_env.update(env or {})
+        command = [os.path.abspath(VERSTAMP), *args]
+        if clock is not None:
+            command = [FAKETIME, "-f", clock, *command]
+        if unprivileged and os.geteuid() == 0:
+            # Root ignores permission bits; without these capabilities it
+            # meets them as any user would.
+            caps = "-dac_override,-dac_read_search,-fowner"
+            command = [SETPRIV, f"--inh-caps={caps}", f"--bounding-set={caps}", *command]
+
+        def limit():
+            if file_size_limit is not None:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+
+        result = subprocess.run(command, env=run_env, cwd=cwd or self.tmp,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, preexec_fn=limit, timeout=120)
+        return result.returncode, result.stdout, result.stderr
+
+    def stamp(self, *args, **kwargs):
+        """Runs verstamp, expects status 0, returns standard output."""
+        status, out, err = self.run_verstamp(list(args) if args else None, **kwargs)
+        self.assertEqual(status, 0, err)
+        return out
+
+    # --- reading results -------------------------------------------------
+
+    def read(self, path):
+        with open(path, "rb") as f:
+            return f.read()
+
+    def headers(self, repo):
+        """(version.h decoded from UTF-16LE, version_mb.h bytes)."""
+        wide = self.read(os.path.join(repo, b"version.h"))
+        return wide.decode("utf-16-le"), self.read(os.path.join(repo, b"version_mb.h"))
+
+    def assertNoHeaders(self, repo):
+        for name in (b"version.h", b"version_mb.h"):
+            self.assertFalse(os.path.lexists(os.path.join(repo, name)), name)
+
+    def assertStampedWith(self, repo, seconds_ns):
+        for name in (b"version.h", b"version_mb.h"):
+            info = os.stat(os.path.join(repo, name))
+            self.assertEqual((info.st_atime_ns, info.st_mtime_ns), (seconds_ns, seconds_ns), name)
+
+
+def birth_time_ns(path):
+    """The directory's birth time where the file system keeps one, else its
+    modification time, in nanoseconds, as GNU stat reports them."""
+    out = subprocess.run(["stat", "-c", "%W %.9W %.9Y", path], stdout=subprocess.PIPE,
+                         check=True).stdout.decode().split()
+    chosen = out[1] if out[0] != "0" else out[2]
+    seconds, fraction = chosen.split(".")
+    return int(seconds) * 10**9 + int(fraction)
+
+
+def expected_header(version, dotted, short_int, clock_lines=None):
+    """The ten definition lines for the default clock, as text."""
+    esc = version.replace("\\", "\\\\").replace('"', '\\"')
+    lines = []
+    if dotted:
+        lines.append(f'#define ver_str _T("{dotted}")')
+    lines.append(f'#define ver_str_long _T("{esc}")')
+    lines += clock_lines or [
+        "#define ver_int 250320",
+        '#define BUILD_DATEX _T("07e90314")',
+        '#define BUILD_DATE _T("2025-03-20")',
+        f"#define BUILD_TIME_T {CLOCK_SECONDS}",
+        "#define BUILD_YEAR 2025",
+        "#define BUILD_SHORT_YEAR 25",
+        "#define BUILD_MONTH 3",
+    ]
+    lines.append(f"#define ver_short_int {short_int}")
+    return "".join(line + "\r\n" for line in lines)
+
+
+def narrow_of(header):
+    """version_mb.h as the header text implies it, in UTF-8."""
+    text = header.replace("_T(", "").replace(")", "").replace("#define ", "#define mb_")
+    return text.encode("utf-8")

@@ -1,0 +1,121 @@
+"""What one run writes: console bytes, both headers to the byte, file times."""
+
+import os
+import unittest
+
+from harness import Tree, birth_time_ns, expected_header
+
+TAGGED_VERSION_H = (
+    '#define ver_str _T("v1.2.5")\r\n'
+    '#define ver_str_long _T("v1.2-5-gdf90fe7")\r\n'
+    "#define ver_int 250320\r\n"
+    '#define BUILD_DATEX _T("07e90314")\r\n'
+    '#define BUILD_DATE _T("2025-03-20")\r\n'
+    "#define BUILD_TIME_T 1742472000\r\n"
+    "#define BUILD_YEAR 2025\r\n"
+    "#define BUILD_SHORT_YEAR 25\r\n"
+    "#define BUILD_MONTH 3\r\n"
+    "#define ver_short_int 57232\r\n").encode("utf-16-le")
+
+TAGGED_VERSION_MB_H = (
+    b'#define mb_ver_str "v1.2.5"\r\n'
+    b'#define mb_ver_str_long "v1.2-5-gdf90fe7"\r\n'
+    b"#define mb_ver_int 250320\r\n"
+    b'#define mb_BUILD_DATEX "07e90314"\r\n'
+    b'#define mb_BUILD_DATE "2025-03-20"\r\n'
+    b"#define mb_BUILD_TIME_T 1742472000\r\n"
+    b"#define mb_BUILD_YEAR 2025\r\n"
+    b"#define mb_BUILD_SHORT_YEAR 25\r\n"
+    b"#define mb_BUILD_MONTH 3\r\n"
+    b"#define mb_ver_short_int 57232\r\n")
+
+
+class TaggedRepository(Tree):
+    def test_console_headers_and_times_are_exact(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        created = birth_time_ns(repo)
+        out = self.stamp()
+        self.assertEqual(out, b"v1.2-5-gdf90fe7\t" + repo + b"\r\n")
+        # Times first: reading a file may move its access time.
+        self.assertStampedWith(repo, created)
+        self.assertEqual(self.read(os.path.join(repo, b"version.h")), TAGGED_VERSION_H)
+        self.assertEqual(self.read(os.path.join(repo, b"version_mb.h")), TAGGED_VERSION_MB_H)
+        # No shell ran the commands, so no "2>nul" left a file named nul.
+        self.assertFalse(os.path.lexists(os.path.join(repo, b"nul")))
+
+    def test_every_run_rewrites_both_headers(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        created = birth_time_ns(repo)
+        self.stamp()
+        self.stamp(clock="2026-01-02 03:04:05")
+        self.assertStampedWith(repo, created)
+        wide, narrow = self.headers(repo)
+        self.assertIn('#define BUILD_DATE _T("2026-01-02")\r\n', wide)
+        self.assertIn(b"#define mb_BUILD_TIME_T 1767323045\r\n", narrow)
+
+
+class VersionForms(Tree):
+    """Each kind of tag and repository, through real git."""
+
+    def test_version_text_and_header_lines(self):
+        cases = [
+            # name, how to make it, console version, dotted, short hash value
+            ("untagged", dict(commits=1), "9fdc747", None, 0x9FDC),
+            ("hyphens", dict(commits=6, tag="v1-2-3"), "v1-2-3-5-gdf90fe7", "v1.2.3.5", 0xDF90),
+            ("gamma", dict(commits=6, tag="v1-gamma"), "v1-gamma-5-gdf90fe7", "v1", 0xDF90),
+            ("exact", dict(commits=6, tag="v2.0", tag_after=6), "v2.0-0-gdf90fe7", "v2.0.0",
+             0xDF90),
+        ]
+        for name, how, version, dotted, short_int in cases:
+            with self.subTest(name):
+                repo = self.make_repo(name, "app", **how)
+                out = self.stamp(self.path(name))
+                self.assertEqual(out, version.encode() + b"\t" + repo + b"\r\n")
+                wide, _ = self.headers(repo)
+                self.assertEqual(wide, expected_header(version, dotted, short_int))
+
+    def test_quote_in_tag_is_escaped_in_both_headers(self):
+        # git allows '"' in a tag name (not '\\'; the stand-in git covers that).
+        repo = self.make_repo("q", commits=6, tag='v"1"')
+        self.assertEqual(self.stamp(), b'v"1"-5-gdf90fe7\t' + repo + b"\r\n")
+        wide, narrow = self.headers(repo)
+        self.assertTrue(wide.startswith('#define ver_str _T("v\\"1\\".5")\r\n'
+                                        '#define ver_str_long _T("v\\"1\\"-5-gdf90fe7")\r\n'),
+                        wide)
+        self.assertTrue(narrow.startswith(b'#define mb_ver_str "v\\"1\\".5"\r\n'
+                                          b'#define mb_ver_str_long "v\\"1\\"-5-gdf90fe7"\r\n'),
+                        narrow)
+
+    def test_repository_without_commits_gets_no_headers(self):
+        repo = self.make_repo("empty", commits=0)
+        status, out, err = self.run_verstamp()
+        self.assertEqual((status, out), (0, b"git ERROR\t" + repo + b"\r\n"))
+        # rev-parse's complaint reaches the console's error stream; the
+        # "HEAD" it prints on standard output is not taken for a version.
+        self.assertIn(b"HEAD", err)
+        self.assertNoHeaders(repo)
+
+
+class RepositoryMarkers(Tree):
+    def test_git_file_marks_a_repository(self):
+        # A work tree whose .git is a file naming the real git directory, as
+        # with submodules and linked work trees.
+        store = self.make_repo("store", commits=6, tag="v1.2")
+        work = self.path("work")
+        os.mkdir(work)
+        with open(os.path.join(work, b".git"), "wb") as f:
+            f.write(b"gitdir: " + os.path.join(store, b".git") + b"\n")
+        self.git(work, "config", "core.worktree", work.decode())
+        out = self.stamp()
+        self.assertIn(b"v1.2-5-gdf90fe7\t" + work + b"\r\n", out)
+        self.assertEqual(self.read(os.path.join(work, b"version.h")), TAGGED_VERSION_H)
+
+    def test_empty_git_directory_is_tested_and_fails(self):
+        lone = self.path("lone")
+        os.makedirs(os.path.join(lone, b".git"))
+        self.assertEqual(self.stamp(), b"git ERROR\t" + lone + b"\r\n")
+        self.assertNoHeaders(lone)
+
+
+if __name__ == "__main__":
+    unittest.main()
