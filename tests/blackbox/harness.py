@@ -149,6 +149,22 @@ class Tree(unittest.TestCase):
             self.assertEqual((info.st_atime_ns, info.st_mtime_ns), (seconds_ns, seconds_ns), name)
 
 
+def compile_check(directory, source, wide=False):
+    """Compiles `source` beside the headers in `directory`; returns the
+    compiler's complaint, or None when it compiles. A wide source is written
+    and read as UTF-16LE, as version.h is, and so cannot use system headers."""
+    name = os.path.join(directory, b"check.cc")
+    with open(name, "wb") as f:
+        f.write(source.encode("utf-16-le" if wide else "utf-8"))
+    flags = ["-finput-charset=UTF-16LE", "-nostdinc"] if wide else []
+    try:
+        result = subprocess.run(["g++", "-std=c++17", "-fsyntax-only", *flags, name],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    finally:
+        os.remove(name)
+    return None if result.returncode == 0 else result.stdout[:2000].decode(errors="replace")
+
+
 def birth_time_ns(path):
     """The directory's birth time where the file system keeps one, else its
     modification time, in nanoseconds, as GNU stat reports them."""

@@ -3,7 +3,7 @@
 import os
 import unittest
 
-from harness import Tree, birth_time_ns, expected_header
+from harness import Tree, birth_time_ns, compile_check, expected_header
 
 TAGGED_VERSION_H = (
     '#define ver_str _T("v1.2.5")\r\n'
@@ -85,6 +85,15 @@ class VersionForms(Tree):
         self.assertTrue(narrow.startswith(b'#define mb_ver_str "v\\"1\\".5"\r\n'
                                           b'#define mb_ver_str_long "v\\"1\\"-5-gdf90fe7"\r\n'),
                         narrow)
+        # Both headers compile, and the strings hold the tag as it is.
+        self.assertIsNone(compile_check(repo, '#include "version_mb.h"\n#include <string_view>\n'
+                                        'static_assert(std::string_view(mb_ver_str_long) == '
+                                        '"v\\"1\\"-5-gdf90fe7");\n'))
+        self.assertIsNone(compile_check(repo, '#define _T(x) L##x\n#include "version.h"\n'
+                                        'constexpr bool same(const wchar_t* a, const wchar_t* b) {'
+                                        ' return *a == *b && (*a == 0 || same(a + 1, b + 1)); }\n'
+                                        'static_assert(same(ver_str, L"v\\"1\\".5"));\n',
+                                        wide=True))
 
     def test_repository_without_commits_gets_no_headers(self):
         repo = self.make_repo("empty", commits=0)
