@@ -46,7 +46,13 @@ class TaggedRepository(Tree):
     def test_every_run_rewrites_both_headers(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
         created = birth_time_ns(repo)
+        # Longer files than the headers: nothing of them may remain.
+        for name in (b"version.h", b"version_mb.h"):
+            with open(os.path.join(repo, name), "wb") as f:
+                f.write(b"#error stale\r\n" * 500)
         self.stamp()
+        self.assertEqual(self.read(os.path.join(repo, b"version.h")), TAGGED_VERSION_H)
+        self.assertEqual(self.read(os.path.join(repo, b"version_mb.h")), TAGGED_VERSION_MB_H)
         self.stamp(clock="2026-01-02 03:04:05")
         self.assertStampedWith(repo, created)
         wide, narrow = self.headers(repo)
