@@ -40,7 +40,8 @@ std::optional<FileTime> RepositoryStampTime(const NativeString& path,
   if (statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BTIME | STATX_MTIME, &info) != 0) {
     return std::nullopt;
   }
-  const struct statx_timestamp& time = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
+  const struct statx_timestamp& time =
+      (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
   return FileTime{time.tv_sec, static_cast<std::int32_t>(time.tv_nsec)};
 #else
   struct stat info {};

@@ -10,8 +10,6 @@
 
 #include "framework/process.h"
 
-extern char** environ;
-
 namespace verstamp {
 namespace {
 
@@ -149,6 +147,7 @@ ChildResult RunProgram(const Program& program, std::span<const std::string_view>
   argument_strings.push_back(program.path);
   for (const std::string_view argument : arguments) argument_strings.emplace_back(argument);
   std::vector<char*> argv;
+  argv.reserve(argument_strings.size() + 1);
   for (std::string& argument : argument_strings) argv.push_back(argument.data());
   argv.push_back(nullptr);
   std::vector<char*> envp;

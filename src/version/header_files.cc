@@ -37,8 +37,8 @@ std::string Utf16LeBytes(TextView text) {
 
 void WriteHeaderFiles(const NativeString& repository, TextView header,
                       std::optional<FileTime> stamp, NativeString& console) {
-  WriteHeader(JoinPath(repository, NativeFromAscii("version.h")), Utf16LeBytes(header),
-              "version.h", stamp, console);
+  WriteHeader(JoinPath(repository, NativeFromAscii("version.h")), Utf16LeBytes(header), "version.h",
+              stamp, console);
   WriteHeader(JoinPath(repository, NativeFromAscii("version_mb.h")), ToNarrowHeader(header),
               "version_mb.h", stamp, console);
 }

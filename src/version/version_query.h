@@ -15,7 +15,8 @@ namespace verstamp {
 class GitRunner {
  public:
   virtual ~GitRunner() = default;
-  virtual ChildResult Run(const NativeString& work_tree, std::span<const std::string_view> arguments,
+  virtual ChildResult Run(const NativeString& work_tree,
+                          std::span<const std::string_view> arguments,
                           ErrorOutput error_output) const = 0;
 };
 

@@ -52,8 +52,9 @@ TEST(ToNarrowHeader, UsesUtf8AndKeepsTheWholeText) {
   const Text long_version(3000, u'x');
   const NarrowText narrow =
       ToNarrowHeader(BuildHeaderText(long_version + u"-1-gabc1234", ClockReading{2025, 3, 20, 0}));
-  EXPECT_NE(narrow.find("#define mb_ver_str_long \"" + std::string(3000, 'x') + "-1-gabc1234\"\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      narrow.find("#define mb_ver_str_long \"" + std::string(3000, 'x') + "-1-gabc1234\"\r\n"),
+      std::string::npos);
   // The last line is there: nothing was cut off. (The short hash of so long a
   // text comes from its start, "xxxx", hence 0.)
   EXPECT_TRUE(narrow.ends_with("\r\n#define mb_ver_short_int 0\r\n"));

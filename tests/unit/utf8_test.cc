@@ -17,10 +17,10 @@ TEST(DecodeUtf8, WellFormedAndIllFormedInput) {
       {"\xe2\x82\xac", u"\u20ac"},
       {"\xf0\x9f\x98\x80", u"\U0001F600"},
       {"\xff", u"\ufffd"},
-      {"a\xe2\x82", u"a\ufffd"},            // truncated: one replacement
-      {"\xe2\x82z", u"\ufffdz"},            // broken off: the next byte survives
-      {"\xc0\xaf", u"\ufffd\ufffd"},        // overlong form
-      {"\xed\xa0\x80", u"\ufffd\ufffd\ufffd"},  // encoded surrogate
+      {"a\xe2\x82", u"a\ufffd"},                          // truncated: one replacement
+      {"\xe2\x82z", u"\ufffdz"},                          // broken off: the next byte survives
+      {"\xc0\xaf", u"\ufffd\ufffd"},                      // overlong form
+      {"\xed\xa0\x80", u"\ufffd\ufffd\ufffd"},            // encoded surrogate
       {"\xf4\x90\x80\x80", u"\ufffd\ufffd\ufffd\ufffd"},  // above U+10FFFF
       {"\x80x", u"\ufffdx"},
   };

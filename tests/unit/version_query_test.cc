@@ -52,8 +52,12 @@ TEST(QueryVersion, DescribeThenHashFallback) {
        u"0123456",
        "",
        2},
-      {"describe printed nothing", {Status::kSucceeded, ""}, {Status::kSucceeded, kHash},
-       u"0123456", "", 2},
+      {"describe printed nothing",
+       {Status::kSucceeded, ""},
+       {Status::kSucceeded, kHash},
+       u"0123456",
+       "",
+       2},
       // An empty repository: rev-parse prints "HEAD" and fails.
       {"no commits", {Status::kFailed, ""}, {Status::kFailed, "HEAD\n"}, u"", "", 2},
       {"failed describe output is ignored",
@@ -68,8 +72,12 @@ TEST(QueryVersion, DescribeThenHashFallback) {
        u"",
        "git_ERRORgit_ERROR",
        2},
-      {"only describe starts not", {Status::kNotStarted, ""}, {Status::kSucceeded, "abc\n"},
-       u"abc", "git_ERROR", 2},
+      {"only describe starts not",
+       {Status::kNotStarted, ""},
+       {Status::kSucceeded, "abc\n"},
+       u"abc",
+       "git_ERROR",
+       2},
   };
   for (const QueryCase& c : cases) {
     const ScriptedGit git(c.describe, c.rev_parse);
