@@ -44,11 +44,9 @@ class HeaderFailures(Tree):
         self.assertEqual(self.line_of(out, self.repo),
                          VERSION + b"create version_mb.h ERROR\t" + self.repo)
         self.assertTrue(os.path.isdir(self.version_mb_h))
-        self.assertEqual(self.headers_wide_start(), '#define ver_str _T("v1.2.5")\r\n')
+        self.assertTrue(self.read(self.version_h).decode("utf-16-le").startswith(
+            '#define ver_str _T("v1.2.5")\r\n'))
         self.assertOtherRepositoryStamped(out)
-
-    def headers_wide_start(self):
-        return self.read(self.version_h).decode("utf-16-le").split("\n")[0] + "\n"
 
     def test_header_that_is_a_link_is_not_written_through(self):
         victims = []
