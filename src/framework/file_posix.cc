@@ -1,27 +1,11 @@
-#include <cerrno>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "framework/file.h"
+#include "framework/write_all_posix.h"
 
 namespace verstamp {
-namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-}  // namespace
 
 WriteOutcome WriteWholeFile(const NativeString& path, std::string_view bytes) {
   // O_NOFOLLOW: a link planted in a cloned tree must not aim the write at

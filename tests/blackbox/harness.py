@@ -5,7 +5,6 @@ for what it leaves behind."""
 import os
 import resource
 import shutil
-import stat
 import subprocess
 import tempfile
 import unittest
@@ -82,9 +81,6 @@ class Tree(unittest.TestCase):
             if tag is not None and number == tag_after:
                 self.git(path, "tag", tag)
         return path
-
-    def head(self, repo):
-        return self.git(repo, "rev-parse", "HEAD")
 
     def write_script(self, path, text):
         with open(path, "w") as f:
@@ -193,9 +189,3 @@ def expected_header(version, dotted, short_int, clock_lines=None):
     ]
     lines.append(f"#define ver_short_int {short_int}")
     return "".join(line + "\r\n" for line in lines)
-
-
-def narrow_of(header):
-    """version_mb.h as the header text implies it, in UTF-8."""
-    text = header.replace("_T(", "").replace(")", "").replace("#define ", "#define mb_")
-    return text.encode("utf-8")
