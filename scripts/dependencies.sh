@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building (`build`) or building and testing
-# (`test`) needs and the machine lacks. As root it installs them with apt-get;
+# (`test`: both Linux builds, and the Windows build tested under Wine) needs
+# and the machine lacks. As root it installs them with apt-get;
 # otherwise it prints the apt-get line to run and fails.
 set -euo pipefail
 
@@ -8,6 +9,9 @@ profile=${1:-test}
 packages=(cmake ninja-build g++ git)
 if [ "$profile" = test ]; then
   packages+=(libgtest-dev python3 faketime util-linux)
+  # The Windows build: MinGW-w64, GoogleTest's sources to build with it, and
+  # Wine (64-bit) to run it.
+  packages+=(g++-mingw-w64-x86-64 googletest wine wine64)
 fi
 
 missing=()

@@ -23,6 +23,9 @@ int RunVerstamp(std::span<const NativeString> arguments) {
     WriteToConsole(NativeFromAscii("no path or many path"));
     return 0;
   }
+  // An empty root would make the first listing "/*.*" on Windows, the root of
+  // the current drive: every repository on it would be stamped.
+  if (arguments[1].empty()) return 0;
   const SystemGit git;
   WalkDirectory(arguments[1], [&git](const NativeString& parent, const DirectoryEntry& entry) {
     WriteToConsole(ProcessRepository(parent, entry, git));

@@ -13,4 +13,25 @@ struct FileTime {
   friend bool operator==(const FileTime&, const FileTime&) = default;
 };
 
+// Windows counts 100-nanosecond ticks since 1601-01-01 00:00 UTC.
+inline constexpr std::int64_t kTicksPerSecond = 10'000'000;
+inline constexpr std::int64_t kTicksFrom1601To1970 = 116'444'736'000'000'000;
+
+constexpr FileTime FileTimeFromTicks(std::uint64_t ticks) {
+  const std::int64_t since_1970 = static_cast<std::int64_t>(ticks) - kTicksFrom1601To1970;
+  std::int64_t seconds = since_1970 / kTicksPerSecond;
+  std::int64_t rest = since_1970 % kTicksPerSecond;
+  if (rest < 0) {  // round towards the past, as time_t does
+    --seconds;
+    rest += kTicksPerSecond;
+  }
+  return FileTime{seconds, static_cast<std::int32_t>(rest * 100)};
+}
+
+// Nanoseconds below one tick are dropped.
+constexpr std::uint64_t TicksFromFileTime(FileTime time) {
+  return static_cast<std::uint64_t>(time.seconds * kTicksPerSecond + time.nanoseconds / 100 +
+                                    kTicksFrom1601To1970);
+}
+
 }  // namespace verstamp

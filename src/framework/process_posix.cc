@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "framework/first_line.h"
 #include "framework/process.h"
 
 namespace verstamp {
@@ -50,22 +51,6 @@ class SpawnSetup {
  private:
   posix_spawn_file_actions_t actions_{};
   posix_spawnattr_t attributes_{};
-};
-
-class FirstLineReader {
- public:
-  void Take(std::string_view chunk) {
-    if (done_) return;
-    const std::size_t end = chunk.find('\n');
-    const std::size_t wanted = end == std::string_view::npos ? chunk.size() : end + 1;
-    line_.append(chunk.substr(0, std::min(wanted, kFirstLineByteLimit - line_.size())));
-    done_ = end != std::string_view::npos || line_.size() >= kFirstLineByteLimit;
-  }
-  std::string Release() { return std::move(line_); }
-
- private:
-  std::string line_;
-  bool done_ = false;
 };
 
 std::string ReadFirstLineToEnd(int fd) {

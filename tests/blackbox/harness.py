@@ -1,10 +1,18 @@
 """Shared fixtures of the black-box suite: real git repositories with fixed
 identities and dates, the built executable under a fixed clock, and readers
-for what it leaves behind."""
+for what it leaves behind.
+
+With VERSTAMP_WINE set, the executable is the Windows build and runs under
+Wine through that script. A Linux git cannot answer a Windows program there,
+so the suite records what the real git says of each repository it makes in
+the repository's git directory, where a stand-in git.exe (STAND_IN_GIT) reads
+it back. Paths are passed to the Windows program in their drive form
+(/tmp/x becomes Z:/tmp/x), as a Windows user would type them."""
 
 import os
 import resource
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -14,6 +22,15 @@ VERSTAMP = os.environ.get("VERSTAMP") or os.path.join(
 REAL_GIT = shutil.which("git")
 FAKETIME = shutil.which("faketime")
 SETPRIV = shutil.which("setpriv")
+
+WINE = os.environ.get("VERSTAMP_WINE")
+ON_WINDOWS = bool(WINE)
+STAND_IN_GIT = os.environ.get("STAND_IN_GIT")
+WIN32_PROBE = os.environ.get("WIN32_PROBE")
+# Standard output is a text stream on Windows: "\r\n" goes out as CR CR LF.
+EOL = b"\r\r\n" if ON_WINDOWS else b"\r\n"
+# git's answers, recorded for the stand-in, per command.
+_RECORDED_COMMANDS = {"describe": ["describe", "--tags", "--long"], "rev-parse": ["rev-parse", "HEAD"]}
 
 # The clock every run sees unless a test sets its own: 20 March 2025, noon UTC.
 CLOCK = "2025-03-20 12:00:00"
@@ -26,6 +43,24 @@ _GIT_IDENTITY = {
     "GIT_COMMITTER_EMAIL": "committer@example.invalid",
     "GIT_CONFIG_NOSYSTEM": "1",
 }
+
+
+def windows_path(path):
+    """A POSIX path as the Windows program names it under Wine: absolute paths
+    on drive Z:, which Wine maps to the root; relative paths as they are."""
+    as_bytes = path if isinstance(path, bytes) else path.encode()
+    return b"Z:" + as_bytes if as_bytes.startswith(b"/") else as_bytes
+
+
+def posix_path(path):
+    """The reverse of windows_path for what a Windows program reports."""
+    return path[2:].replace("\\", "/") if path[:2] in ("Z:", "z:") else path
+
+
+def windows_search_path(path):
+    """A POSIX search path (":" between entries) as a Windows one."""
+    return b";".join(windows_path(entry).replace(b"/", b"\\")
+                     for entry in path.encode().split(b":")).decode()
 
 
 def fixture_git_env(home):
@@ -47,6 +82,14 @@ class Tree(unittest.TestCase):
         self.root = os.path.join(self.tmp, "root")
         os.mkdir(self.root)
         self.git_env = fixture_git_env(self.home)
+        if ON_WINDOWS:
+            subprocess.run([WINE, "--start"], check=True)
+            # The stand-in answers as git: a folder of its own on the path.
+            self.git_bin = os.path.join(self.tmp, "git-bin")
+            os.mkdir(self.git_bin)
+            shutil.copy(STAND_IN_GIT, os.path.join(self.git_bin, "git.exe"))
+        else:
+            self.git_bin = os.path.dirname(REAL_GIT)
 
     def _remove_tmp(self):
         # Tests lock some directories; unlock everything before removing.
@@ -80,7 +123,22 @@ class Tree(unittest.TestCase):
             self.git(path, "commit", "-q", "--allow-empty", "-m", f"commit {number}")
             if tag is not None and number == tag_after:
                 self.git(path, "tag", tag)
+        if ON_WINDOWS:
+            self.record_git_answers(path)
         return path
+
+    def record_git_answers(self, path):
+        """Stores what git prints of the repository at `path`, for the
+        stand-in git.exe to give back: output, error output, exit status."""
+        git_dir = os.path.join(path, b".git")
+        for name, args in _RECORDED_COMMANDS.items():
+            result = subprocess.run([REAL_GIT, *args], cwd=path, env=self.git_env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            answer = os.path.join(git_dir, name.encode())
+            for suffix, content in ((b"", result.stdout), (b".err", result.stderr),
+                                    (b".status", str(result.returncode).encode())):
+                with open(answer + suffix, "wb") as f:
+                    f.write(content)
 
     def write_script(self, path, text):
         with open(path, "w") as f:
@@ -101,6 +159,18 @@ class Tree(unittest.TestCase):
                         "ASAN_OPTIONS": "verify_asan_link_order=0:detect_leaks=1"})
         run_env.update(env or {})
         command = [os.path.abspath(VERSTAMP), *args]
+        if ON_WINDOWS:
+            # Wine's search path is its own, with the POSIX PATH's entries
+            # (or the stand-in's folder) put first through WINEPATH.
+            wanted_path = (env or {}).get("PATH", self.git_bin)
+            run_env["PATH"] = os.environ["PATH"]
+            run_env["WINEPATH"] = windows_search_path(wanted_path)
+            # Names and arguments pass between Linux and Wine as UTF-8.
+            run_env["LC_ALL"] = "C.UTF-8"
+            command = [WINE, os.path.abspath(VERSTAMP), *[windows_path(a) for a in args]]
+            # Windows has no permission bypass for administrators at this
+            # level; the Wine runner always meets permissions as a user.
+            unprivileged = False
         if clock is not None:
             command = [FAKETIME, "-f", clock, *command]
         if unprivileged and os.geteuid() == 0:
@@ -111,6 +181,10 @@ class Tree(unittest.TestCase):
 
         def limit():
             if file_size_limit is not None:
+                if ON_WINDOWS:
+                    # Wine reports a full file as a failed write only when the
+                    # signal that would end it is ignored.
+                    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
                 resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
 
         result = subprocess.run(command, env=run_env, cwd=cwd or self.tmp,
@@ -123,6 +197,42 @@ class Tree(unittest.TestCase):
         status, out, err = self.run_verstamp(list(args) if args else None, **kwargs)
         self.assertEqual(status, 0, err)
         return out
+
+    # --- what a run prints -----------------------------------------------
+
+    def shown(self, path):
+        """A path as the program prints it: as it was passed on."""
+        return windows_path(path) if ON_WINDOWS else path
+
+    def line(self, version, repo, messages=b""):
+        """The console line of one repository."""
+        return version + messages + b"\t" + self.shown(repo) + EOL
+
+    def narrow(self, text):
+        """Text as version_mb.h holds it: UTF-8 on Linux; on Windows Wine's
+        OEM code page, 437, with "?" for what it lacks."""
+        return text.encode("cp437", errors="replace") if ON_WINDOWS else text.encode()
+
+    def listing(self, directory):
+        """The names in `directory`, in the order the platform lists them."""
+        if not ON_WINDOWS:
+            return os.listdir(directory)
+        return [name for name in self.probe("list", directory) if name not in (".", "..")]
+
+    def probe(self, command, path):
+        """What a Windows program sees of `path` under Wine (win32_probe)."""
+        out = subprocess.run([WINE, WIN32_PROBE, command, windows_path(path)],
+                             env={**os.environ, "LC_ALL": "C.UTF-8"}, stdout=subprocess.PIPE,
+                             check=True).stdout
+        return out.decode().splitlines()
+
+    def stamp_time_ns(self, directory):
+        """The time the program stamps the headers of `directory` with, read
+        before the run: its birth time on Linux. Wine reports a directory's
+        last-write time as its creation time, in 100-nanosecond ticks."""
+        if not ON_WINDOWS:
+            return birth_time_ns(directory)
+        return os.stat(directory).st_mtime_ns // 100 * 100
 
     # --- reading results -------------------------------------------------
 

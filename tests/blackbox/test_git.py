@@ -1,10 +1,12 @@
 """How git is found, started and listened to."""
 
 import os
+import shutil
 import subprocess
 import unittest
 
-from harness import REAL_GIT, Tree, expected_header
+from harness import (ON_WINDOWS, REAL_GIT, STAND_IN_GIT, Tree, expected_header, posix_path,
+                     windows_path)
 
 VERSION = b"v1.2-5-gdf90fe7"
 
@@ -25,13 +27,23 @@ exit "$(cat "$answer.status" 2>/dev/null || echo 0)"
 
 
 class StandInGit(Tree):
+    """Runs a stand-in git: the script above, or on Windows the stand-in
+    git.exe, which answers from the same files."""
+
     def setUp(self):
         super().setUp()
         self.bin = os.path.join(self.tmp, "bin")
         os.mkdir(self.bin)
-        self.write_script(os.path.join(self.bin, "git"), STAND_IN)
         self.log = os.path.join(self.tmp, "git.log")
-        self.env = {"PATH": f"{self.bin}:/usr/bin:/bin", "STAND_IN_LOG": self.log}
+        if ON_WINDOWS:
+            self.git_program = os.path.join(self.bin, "git.exe")
+            shutil.copy(STAND_IN_GIT, self.git_program)
+            log = windows_path(self.log).decode()
+        else:
+            self.git_program = os.path.join(self.bin, "git")
+            self.write_script(self.git_program, STAND_IN)
+            log = self.log
+        self.env = {"PATH": f"{self.bin}:/usr/bin:/bin", "STAND_IN_LOG": log}
 
     def fake_repo(self, *parts, describe=None, rev_parse=None, describe_status=0):
         repo = self.path(*parts)
@@ -46,13 +58,19 @@ class StandInGit(Tree):
         return repo
 
     def calls(self):
+        """Each call as "working directory|arguments"."""
         with open(self.log) as f:
-            return f.read().splitlines()
+            lines = f.read().splitlines()
+        if ON_WINDOWS:
+            # The stand-in.exe logs "directory|arguments|program".
+            lines = [posix_path(where) + "|" + args
+                     for where, args, _ in (line.split("|") for line in lines)]
+        return lines
 
     def test_commands_arguments_and_working_directory(self):
         repo = self.fake_repo("untagged", rev_parse=b"0123456789abcdef0123456789abcdef01234567\n")
         status, out, err = self.run_verstamp(env=self.env)
-        self.assertEqual(out, b"0123456\t" + repo + b"\r\n")
+        self.assertEqual(out, self.line(b"0123456", repo))
         self.assertEqual(self.calls(), [f"{repo.decode()}|describe --tags --long",
                                         f"{repo.decode()}|rev-parse HEAD"])
         # describe's error output is discarded, rev-parse's reaches the console.
@@ -73,20 +91,19 @@ class StandInGit(Tree):
                 # Each case in a root of its own.
                 repo = self.fake_repo(name, "app", describe=describe, rev_parse=rev_parse,
                                       describe_status=describe_status)
-                self.assertEqual(self.stamp(self.path(name), env=self.env),
-                                 version + b"\t" + repo + b"\r\n")
+                self.assertEqual(self.stamp(self.path(name), env=self.env), self.line(version, repo))
                 wide, narrow = self.headers(repo)
                 text = version.decode("utf-8")
                 self.assertIn('#define ver_str_long _T("' + text.replace("\\", "\\\\") + '")\r\n',
                               wide)
-                self.assertIn(b'#define mb_ver_str_long "' + version.replace(b"\\", b"\\\\") +
-                              b'"\r\n', narrow)
+                self.assertIn(b'#define mb_ver_str_long "' +
+                              self.narrow(text.replace("\\", "\\\\")) + b'"\r\n', narrow)
 
     def test_a_git_that_cannot_start(self):
-        self.write_script(os.path.join(self.bin, "git"), "#!/nonexistent/interpreter\n")
+        # Found on the search path, but no program the system can start.
+        self.write_script(self.git_program, "#!/nonexistent/interpreter\n")
         repo = self.fake_repo("app", describe=b"v1-0-gabc1234\n")
-        self.assertEqual(self.stamp(env=self.env),
-                         b"git_ERRORgit_ERRORgit ERROR\t" + repo + b"\r\n")
+        self.assertEqual(self.stamp(env=self.env), self.line(b"git_ERRORgit_ERRORgit ERROR", repo))
         self.assertNoHeaders(repo)
 
     def test_parentheses_and_wrapper_in_version_leave_the_narrow_header_only(self):
@@ -103,23 +120,36 @@ class FindingGit(Tree):
         repo = self.make_repo("app", commits=6, tag="v1.2")
         empty_bin = os.path.join(self.tmp, "nothing-here")
         os.mkdir(empty_bin)
-        self.assertEqual(self.stamp(env={"PATH": empty_bin}), b"git ERROR\t" + repo + b"\r\n")
+        self.assertEqual(self.stamp(env={"PATH": empty_bin}), self.line(b"git ERROR", repo))
         self.assertNoHeaders(repo)
 
     def test_planted_git_never_runs(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
         marker = os.path.join(self.tmp, "planted-git-ran")
-        planted = f"#!/bin/sh\ntouch {marker}\necho v6.6.6-0-g6666666\n"
+        log = os.path.join(self.tmp, "git.log")
         for where in (repo, os.path.join(repo, b"bin"), self.root.encode()):
             os.makedirs(where, exist_ok=True)
-            self.write_script(os.path.join(where, b"git"), planted)
-        real_bin = os.path.dirname(REAL_GIT)
+            if ON_WINDOWS:
+                # The command interpreter would take either from the current
+                # directory first; the stand-in logs which program ran.
+                shutil.copy(STAND_IN_GIT, os.path.join(where, b"git.exe"))
+                with open(os.path.join(where, b"git.bat"), "wb") as f:
+                    f.write(b"@echo ran > " + windows_path(marker) +
+                            b"\r\n@echo v6.6.6-0-g6666666\r\n")
+            else:
+                self.write_script(os.path.join(where, b"git"),
+                                  f"#!/bin/sh\ntouch {marker}\necho v6.6.6-0-g6666666\n")
         # Relative and empty entries stand for wherever the process is.
-        env = {"PATH": f".:bin::{real_bin}:"}
+        env = {"PATH": f".:bin::{self.git_bin}:", "STAND_IN_LOG": windows_path(log).decode()}
         for cwd in (repo, self.root):
             with self.subTest(cwd=cwd):
-                self.assertEqual(self.stamp(env=env, cwd=cwd), VERSION + b"\t" + repo + b"\r\n")
+                self.assertEqual(self.stamp(env=env, cwd=cwd), self.line(VERSION, repo))
                 self.assertFalse(os.path.exists(marker))
+        if ON_WINDOWS:
+            with open(log) as f:
+                programs = {line.split("|")[2] for line in f.read().splitlines()}
+            self.assertEqual(programs, {windows_path(self.git_bin).decode().replace("/", "\\") +
+                                        "\\git.exe"})
 
     def test_git_environment_of_the_caller_is_not_passed_on(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
@@ -130,7 +160,7 @@ class FindingGit(Tree):
         env = {name: os.path.join(decoy, b".git").decode() for name in names}
         env["GIT_WORK_TREE"] = decoy.decode()
         env["GIT_CONFIG_COUNT"] = "0"
-        self.assertEqual(self.stamp(env=env), VERSION + b"\t" + repo + b"\r\n")
+        self.assertEqual(self.stamp(env=env), self.line(VERSION, repo))
         wide, _ = self.headers(repo)
         self.assertEqual(wide, expected_header("v1.2-5-gdf90fe7", "v1.2.5", 0xDF90))
 

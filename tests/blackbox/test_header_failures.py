@@ -5,7 +5,7 @@ import os
 import stat
 import unittest
 
-from harness import Tree, birth_time_ns
+from harness import EOL, ON_WINDOWS, Tree
 
 VERSION = b"v1.2-5-gdf90fe7"
 
@@ -19,12 +19,12 @@ class HeaderFailures(Tree):
         self.version_mb_h = os.path.join(self.repo, b"version_mb.h")
 
     def line_of(self, out, repo):
-        lines = [line for line in out.split(b"\r\n") if line.endswith(b"\t" + repo)]
+        lines = [line for line in out.split(EOL) if line.endswith(b"\t" + self.shown(repo))]
         self.assertEqual(len(lines), 1, out)
         return lines[0]
 
     def assertOtherRepositoryStamped(self, out):
-        self.assertEqual(self.line_of(out, self.other), VERSION + b"\t" + self.other)
+        self.assertEqual(self.line_of(out, self.other), VERSION + b"\t" + self.shown(self.other))
         self.assertTrue(os.path.isfile(os.path.join(self.other, b"version_mb.h")))
 
     def test_read_only_existing_header(self):
@@ -33,7 +33,7 @@ class HeaderFailures(Tree):
         os.chmod(self.version_h, 0o444)
         out = self.stamp(unprivileged=True)
         self.assertEqual(self.line_of(out, self.repo),
-                         VERSION + b"create version.h ERROR\t" + self.repo)
+                         VERSION + b"create version.h ERROR\t" + self.shown(self.repo))
         self.assertEqual(self.read(self.version_h), b"kept")
         self.assertIn(b"#define mb_ver_str_long", self.read(self.version_mb_h))
         self.assertOtherRepositoryStamped(out)
@@ -42,12 +42,14 @@ class HeaderFailures(Tree):
         os.mkdir(self.version_mb_h)
         out = self.stamp()
         self.assertEqual(self.line_of(out, self.repo),
-                         VERSION + b"create version_mb.h ERROR\t" + self.repo)
+                         VERSION + b"create version_mb.h ERROR\t" + self.shown(self.repo))
         self.assertTrue(os.path.isdir(self.version_mb_h))
         self.assertTrue(self.read(self.version_h).decode("utf-16-le").startswith(
             '#define ver_str _T("v1.2.5")\r\n'))
         self.assertOtherRepositoryStamped(out)
 
+    @unittest.skipIf(ON_WINDOWS, "Wine 8 shows a POSIX link to a file as a plain file and "
+                     "cannot make a Windows one")
     def test_header_that_is_a_link_is_not_written_through(self):
         victims = []
         for name in (self.version_h, self.version_mb_h):
@@ -60,42 +62,43 @@ class HeaderFailures(Tree):
         os.symlink(os.path.join(self.tmp.encode(), b"would-be-created"), dangling)
         out = self.stamp()
         self.assertEqual(self.line_of(out, self.repo),
-                         VERSION + b"create version.h ERRORcreate version_mb.h ERROR\t" + self.repo)
+                         VERSION + b"create version.h ERRORcreate version_mb.h ERROR\t" + self.shown(self.repo))
         self.assertEqual(self.line_of(out, self.other),
-                         VERSION + b"create version.h ERROR\t" + self.other)
+                         VERSION + b"create version.h ERROR\t" + self.shown(self.other))
         for victim in victims:
             self.assertEqual(self.read(victim), b"precious")
         self.assertFalse(os.path.lexists(os.path.join(self.tmp, "would-be-created")))
         self.assertTrue(os.path.islink(self.version_h))
 
+    @unittest.skipIf(ON_WINDOWS, "Windows file systems hold no FIFOs")
     def test_fifo_in_place_of_a_header_does_not_hang(self):
         os.mkfifo(self.version_h)
         out = self.stamp()
         self.assertEqual(self.line_of(out, self.repo),
-                         VERSION + b"create version.h ERROR\t" + self.repo)
+                         VERSION + b"create version.h ERROR\t" + self.shown(self.repo))
         self.assertTrue(stat.S_ISFIFO(os.lstat(self.version_h).st_mode))
 
     def test_write_that_fails_leaves_an_empty_file_and_the_run_goes_on(self):
-        created = birth_time_ns(self.repo)
         with open(self.version_h, "wb") as f:
             f.write(b"previous run")
+        created = self.stamp_time_ns(self.repo)
         # 512 bytes hold version_mb.h but not the UTF-16 version.h.
         out = self.stamp(file_size_limit=512)
         self.assertEqual(self.line_of(out, self.repo),
-                         VERSION + b"write version.h ERROR\t" + self.repo)
+                         VERSION + b"write version.h ERROR\t" + self.shown(self.repo))
         self.assertEqual(os.path.getsize(self.version_h), 0)
         mb = os.stat(self.version_mb_h)
         self.assertEqual(mb.st_mtime_ns, created)
         self.assertTrue(self.read(self.version_mb_h).endswith(b"#define mb_ver_short_int 57232\r\n"))
         # The limit holds for the whole run: the next repository meets it too.
         self.assertEqual(self.line_of(out, self.other),
-                         VERSION + b"write version.h ERROR\t" + self.other)
+                         VERSION + b"write version.h ERROR\t" + self.shown(self.other))
 
     def test_nothing_writable_at_all(self):
         os.chmod(self.repo, 0o555)
         out = self.stamp(unprivileged=True)
         self.assertEqual(self.line_of(out, self.repo),
-                         VERSION + b"create version.h ERRORcreate version_mb.h ERROR\t" + self.repo)
+                         VERSION + b"create version.h ERRORcreate version_mb.h ERROR\t" + self.shown(self.repo))
         self.assertOtherRepositoryStamped(out)
 
 

@@ -3,7 +3,7 @@
 import os
 import unittest
 
-from harness import Tree, birth_time_ns, compile_check, expected_header
+from harness import Tree, compile_check, expected_header
 
 TAGGED_VERSION_H = (
     '#define ver_str _T("v1.2.5")\r\n'
@@ -33,9 +33,9 @@ TAGGED_VERSION_MB_H = (
 class TaggedRepository(Tree):
     def test_console_headers_and_times_are_exact(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
-        created = birth_time_ns(repo)
+        created = self.stamp_time_ns(repo)
         out = self.stamp()
-        self.assertEqual(out, b"v1.2-5-gdf90fe7\t" + repo + b"\r\n")
+        self.assertEqual(out, self.line(b"v1.2-5-gdf90fe7", repo))
         # Times first: reading a file may move its access time.
         self.assertStampedWith(repo, created)
         self.assertEqual(self.read(os.path.join(repo, b"version.h")), TAGGED_VERSION_H)
@@ -45,7 +45,6 @@ class TaggedRepository(Tree):
 
     def test_every_run_rewrites_both_headers(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
-        created = birth_time_ns(repo)
         # Longer files than the headers: nothing of them may remain.
         for name in (b"version.h", b"version_mb.h"):
             with open(os.path.join(repo, name), "wb") as f:
@@ -53,6 +52,7 @@ class TaggedRepository(Tree):
         self.stamp()
         self.assertEqual(self.read(os.path.join(repo, b"version.h")), TAGGED_VERSION_H)
         self.assertEqual(self.read(os.path.join(repo, b"version_mb.h")), TAGGED_VERSION_MB_H)
+        created = self.stamp_time_ns(repo)
         self.stamp(clock="2026-01-02 03:04:05")
         self.assertStampedWith(repo, created)
         wide, narrow = self.headers(repo)
@@ -76,14 +76,14 @@ class VersionForms(Tree):
             with self.subTest(name):
                 repo = self.make_repo(name, "app", **how)
                 out = self.stamp(self.path(name))
-                self.assertEqual(out, version.encode() + b"\t" + repo + b"\r\n")
+                self.assertEqual(out, self.line(version.encode(), repo))
                 wide, _ = self.headers(repo)
                 self.assertEqual(wide, expected_header(version, dotted, short_int))
 
     def test_quote_in_tag_is_escaped_in_both_headers(self):
         # git allows '"' in a tag name (not '\\'; the stand-in git covers that).
         repo = self.make_repo("q", commits=6, tag='v"1"')
-        self.assertEqual(self.stamp(), b'v"1"-5-gdf90fe7\t' + repo + b"\r\n")
+        self.assertEqual(self.stamp(), self.line(b'v"1"-5-gdf90fe7', repo))
         wide, narrow = self.headers(repo)
         self.assertTrue(wide.startswith('#define ver_str _T("v\\"1\\".5")\r\n'
                                         '#define ver_str_long _T("v\\"1\\"-5-gdf90fe7")\r\n'),
@@ -104,7 +104,7 @@ class VersionForms(Tree):
     def test_repository_without_commits_gets_no_headers(self):
         repo = self.make_repo("empty", commits=0)
         status, out, err = self.run_verstamp()
-        self.assertEqual((status, out), (0, b"git ERROR\t" + repo + b"\r\n"))
+        self.assertEqual((status, out), (0, self.line(b"git ERROR", repo)))
         # rev-parse's complaint reaches the console's error stream; the
         # "HEAD" it prints on standard output is not taken for a version.
         self.assertIn(b"HEAD", err)
@@ -122,13 +122,13 @@ class RepositoryMarkers(Tree):
             f.write(b"gitdir: " + os.path.join(store, b".git") + b"\n")
         self.git(work, "config", "core.worktree", work.decode())
         out = self.stamp()
-        self.assertIn(b"v1.2-5-gdf90fe7\t" + work + b"\r\n", out)
+        self.assertIn(self.line(b"v1.2-5-gdf90fe7", work), out)
         self.assertEqual(self.read(os.path.join(work, b"version.h")), TAGGED_VERSION_H)
 
     def test_empty_git_directory_is_tested_and_fails(self):
         lone = self.path("lone")
         os.makedirs(os.path.join(lone, b".git"))
-        self.assertEqual(self.stamp(), b"git ERROR\t" + lone + b"\r\n")
+        self.assertEqual(self.stamp(), self.line(b"git ERROR", lone))
         self.assertNoHeaders(lone)
 
 

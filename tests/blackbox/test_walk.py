@@ -3,7 +3,7 @@
 import os
 import unittest
 
-from harness import Tree
+from harness import EOL, ON_WINDOWS, Tree
 
 VERSION = b"v1.2-5-gdf90fe7"
 
@@ -13,16 +13,15 @@ class WalkOrder(Tree):
         self.make_repo(commits=6, tag="v1.2")  # the root itself
         outer = self.make_repo("outer", commits=6, tag="v1.2")
         inner = self.make_repo("outer", "sub", "inner", commits=6, tag="v1.2")
-        self.assertEqual(self.stamp(),
-                         VERSION + b"\t" + inner + b"\r\n" + VERSION + b"\t" + outer + b"\r\n")
+        self.assertEqual(self.stamp(), self.line(VERSION, inner) + self.line(VERSION, outer))
         self.assertNoHeaders(self.path())
 
     def test_siblings_follow_the_listing_order(self):
         names = ["b", "a", ".github", "..x", "c d"]
         repos = {name: self.make_repo(name, commits=6, tag="v1.2") for name in names}
         os.makedirs(self.path("plain", "deeper"))
-        expected = b"".join(VERSION + b"\t" + repos[name] + b"\r\n"
-                            for name in os.listdir(self.root) if name in repos)
+        expected = b"".join(self.line(VERSION, repos[name])
+                            for name in self.listing(self.root) if name in repos)
         self.assertEqual(self.stamp(), expected)
 
     def test_root_that_is_a_repository_with_none_below(self):
@@ -36,7 +35,7 @@ class RootPaths(Tree):
         first = self.make_repo("first", commits=6, tag="v1.2")
         second = self.make_repo("second", commits=6, tag="v1.2")
         out = self.stamp("root", cwd=self.tmp)
-        self.assertEqual(sorted(out.split(b"\r\n")),
+        self.assertEqual(sorted(out.split(EOL)),
                          sorted([b"", VERSION + b"\troot/first", VERSION + b"\troot/second"]))
         for repo in (first, second):
             wide, _ = self.headers(repo)
@@ -44,9 +43,8 @@ class RootPaths(Tree):
 
     def test_dot_root_and_trailing_separator_are_kept_as_typed(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
-        self.assertEqual(self.stamp(".", cwd=self.root), VERSION + b"\t./app\r\n")
-        self.assertEqual(self.stamp(self.root + "/"),
-                         VERSION + b"\t" + self.root.encode() + b"//app\r\n")
+        self.assertEqual(self.stamp(".", cwd=self.root), VERSION + b"\t./app" + EOL)
+        self.assertEqual(self.stamp(self.root + "/"), self.line(VERSION, self.root.encode() + b"//app"))
         self.assertTrue(os.path.exists(os.path.join(repo, b"version.h")))
 
     def test_root_that_is_missing_or_a_file_prints_nothing(self):
@@ -64,13 +62,20 @@ class RootPaths(Tree):
 
 
 class Names(Tree):
-    def test_any_name_is_walked_stamped_and_printed_as_its_bytes(self):
-        names = [b"with space", b"latin1-\xe9", b"new\nline", b"tab\there", "\u00e9t\u00e9".encode()]
+    def test_any_name_is_walked_stamped_and_printed_in_full(self):
+        if ON_WINDOWS:
+            # UTF-16 names, also beyond the ANSI and OEM code pages; printed as
+            # UTF-8 when the output is redirected.
+            names = [b"with space", "\u00e9t\u00e9".encode(), "\u7248\u672c \u0394".encode()]
+        else:
+            # Bytes: also what is no UTF-8 or holds control characters.
+            names = [b"with space", b"latin1-\xe9", b"new\nline", b"tab\there",
+                     "\u00e9t\u00e9".encode()]
         for name in names:
             with self.subTest(name=name):
                 parent = self.path(b"p-" + name.replace(b"\n", b"_").replace(b"\t", b"_"))
                 repo = self.make_repo(parent, name, commits=6, tag="v1.2")
-                self.assertEqual(self.stamp(parent), VERSION + b"\t" + repo + b"\r\n")
+                self.assertEqual(self.stamp(parent), self.line(VERSION, repo))
                 self.assertTrue(os.path.isfile(os.path.join(repo, b"version_mb.h")))
 
 
@@ -83,7 +88,7 @@ class Links(Tree):
         os.symlink(self.root, self.path("loop"))
         inside = self.make_repo("inside", commits=6, tag="v1.2")
         os.symlink(b"..", os.path.join(inside, b"up"))
-        self.assertEqual(self.stamp(), VERSION + b"\t" + inside + b"\r\n")
+        self.assertEqual(self.stamp(), self.line(VERSION, inside))
         self.assertNoHeaders(outside)
 
     def test_a_linked_tree_is_stamped_through_its_own_path(self):
@@ -91,7 +96,7 @@ class Links(Tree):
         repo = self.make_repo(os.path.join(elsewhere, b"repo"), commits=6, tag="v1.2")
         os.symlink(elsewhere, self.path("link"))
         out = self.stamp(self.path("link"))
-        self.assertEqual(out, VERSION + b"\t" + self.path("link", "repo") + b"\r\n")
+        self.assertEqual(out, self.line(VERSION, self.path("link", "repo")))
         self.assertTrue(os.path.isfile(os.path.join(repo, b"version.h")))
 
 
@@ -101,7 +106,7 @@ class Permissions(Tree):
         shown = self.make_repo("open", commits=6, tag="v1.2")
         os.chmod(self.path("locked"), 0)
         out = self.stamp(unprivileged=True)
-        self.assertEqual(out, VERSION + b"\t" + shown + b"\r\n")
+        self.assertEqual(out, self.line(VERSION, shown))
         os.chmod(self.path("locked"), 0o755)
         self.assertNoHeaders(hidden)
 

@@ -45,9 +45,12 @@ TEST(UseNarrowNames, ReplacesInOrderEverywhere) {
   }
 }
 
-TEST(ToNarrowHeader, UsesUtf8AndKeepsTheWholeText) {
+TEST(ToNarrowHeader, KeepsTheWholeText) {
+#ifndef _WIN32
+  // On Windows the OEM code page applies (see the Win32 tests).
   EXPECT_EQ(ToNarrowHeader(u"#define ver_str_long _T(\"v\u00e9\")\r\n"),
             "#define mb_ver_str_long \"v\xc3\xa9\"\r\n");
+#endif
   // Far beyond any fixed conversion buffer.
   const Text long_version(3000, u'x');
   const NarrowText narrow =

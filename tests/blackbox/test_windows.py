@@ -1,0 +1,61 @@
+"""What only the Windows build has: the OEM code page, the wide command line,
+the text-mode console, batch files as git, and file times as Windows reads
+them. Runs under Wine; skipped on Linux."""
+
+import os
+import unittest
+
+from harness import ON_WINDOWS, Tree, windows_path
+
+VERSION = b"v1.2-5-gdf90fe7"
+
+
+@unittest.skipUnless(ON_WINDOWS, "Windows build only")
+class WindowsOnly(Tree):
+    def test_oem_code_page_and_console_bytes(self):
+        tag = "v\u00e9-\u6f22\uff02"
+        repo = self.make_repo("app", commits=6, tag=tag)
+        version = tag + "-5-gdf90fe7"
+        out = self.stamp()
+        # The console gets the text whole (UTF-8 when redirected), its line
+        # ended as a text stream ends it: CR CR LF.
+        self.assertEqual(out, version.encode() + b"\t" + windows_path(repo) + b"\r\r\n")
+        wide, narrow = self.headers(repo)
+        self.assertIn(f'#define ver_str_long _T("{version}")\r\n', wide)
+        # Code page 437 has e-acute as 0x82 and lacks the rest. The fullwidth
+        # quotation mark becomes "?", not a best-fit '"' that would end the
+        # literal.
+        self.assertIn(b'#define mb_ver_str_long "v\x82-??-5-gdf90fe7"\r\n', narrow)
+        self.assertIn(b'#define mb_ver_str "v\x82.??.5"\r\n', narrow)
+
+    def test_argument_beyond_the_ansi_code_page(self):
+        root = self.path("\u7248\u672c \u00e9 \u0394")
+        repo = self.make_repo(root, "app", commits=6, tag="v1.2")
+        self.assertEqual(self.stamp(root), self.line(VERSION, repo))
+        wide, _ = self.headers(repo)
+        self.assertIn('#define ver_str _T("v1.2.5")\r\n', wide)
+
+    def test_batch_file_git_runs_through_the_command_interpreter(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        tools = os.path.join(self.tmp, "git tools")
+        os.mkdir(tools)
+        with open(os.path.join(tools, "git.cmd"), "wb") as f:
+            f.write(b"@echo v7-0-g7777777 %1 %2 %3\r\n")
+        out = self.stamp(env={"PATH": tools})
+        self.assertEqual(out, self.line(b"v7-0-g7777777 describe --tags --long", repo))
+
+    def test_file_times_as_windows_reads_them(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        created = int(self.probe("times", repo)[0].split()[0])
+        self.stamp()
+        for name in (b"version.h", b"version_mb.h"):
+            with self.subTest(name=name):
+                _, accessed, written = map(int, self.probe("times", os.path.join(repo, name))[0]
+                                           .split())
+                # Wine cannot set a creation time on Linux; Windows sets all
+                # three to the directory's creation time.
+                self.assertEqual((accessed, written), (created, created))
+
+
+if __name__ == "__main__":
+    unittest.main()

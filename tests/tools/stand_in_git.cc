@@ -1,0 +1,95 @@
+// A stand-in for git under Wine, where a Linux git cannot answer a Windows
+// program through a pipe. It answers from files in the git directory of its
+// working directory, so that each repository can be given its own answers:
+//   <git dir>/describe, <git dir>/rev-parse      standard output, as bytes
+//   <git dir>/<command>.status                   exit status (default 0)
+//   <git dir>/<command>.err                      error output (else one line)
+// The git directory is $GIT_DIR, or ./.git, or where a ./.git file points,
+// as with git itself. A missing answer exits 128 without output. Each call is
+// logged to $STAND_IN_LOG as "working directory|arguments|program".
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+namespace {
+
+std::string Utf8(const std::wstring& wide) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  return bytes;
+}
+
+std::wstring Wide(const std::string& bytes) {
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), size);
+  return wide;
+}
+
+std::optional<std::string> ReadFile(const std::wstring& path) {
+  std::ifstream in(std::filesystem::path(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::wstring Variable(const wchar_t* name) {
+  wchar_t value[32768];
+  const DWORD size = GetEnvironmentVariableW(name, value, 32768);
+  return size > 0 && size < 32768 ? std::wstring(value, size) : std::wstring();
+}
+
+void Write(DWORD which, const std::string& bytes) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(which), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+std::wstring GitDirectory() {
+  if (std::wstring from_environment = Variable(L"GIT_DIR"); !from_environment.empty()) {
+    return from_environment;
+  }
+  const DWORD attributes = GetFileAttributesW(L".git");
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    std::string link = ReadFile(L".git").value_or("");
+    const std::string prefix = "gitdir: ";
+    if (link.rfind(prefix, 0) == 0) {
+      link = link.substr(prefix.size());
+      while (!link.empty() && (link.back() == '\n' || link.back() == '\r')) link.pop_back();
+      return Wide(link);
+    }
+  }
+  return L".git";
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  wchar_t directory[32768];
+  GetCurrentDirectoryW(32768, directory);
+  wchar_t program[32768];
+  GetModuleFileNameW(nullptr, program, 32768);
+  std::wstring arguments;
+  for (int i = 1; i < argc; ++i) arguments += (i > 1 ? L" " : L"") + std::wstring(argv[i]);
+  if (const std::wstring log = Variable(L"STAND_IN_LOG"); !log.empty()) {
+    std::ofstream(std::filesystem::path(log), std::ios::binary | std::ios::app)
+        << Utf8(std::wstring(directory) + L"|" + arguments + L"|" + program) << "\n";
+  }
+
+  if (argc < 2) return 2;
+  const std::wstring command = argv[1];
+  if (command != L"describe" && command != L"rev-parse") return 2;
+  const std::wstring answer = GitDirectory() + L"/" + command;
+  Write(STD_ERROR_HANDLE, ReadFile(answer + L".err")
+                              .value_or("stand-in error output for " + Utf8(command) + "\n"));
+  const std::optional<std::string> output = ReadFile(answer);
+  if (!output) return 128;
+  Write(STD_OUTPUT_HANDLE, *output);
+  return std::stoi(ReadFile(answer + L".status").value_or("0"));
+}
