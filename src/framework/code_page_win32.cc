@@ -27,7 +27,8 @@ NarrowText ToHeaderCodePage(TextView text) {
     size = ToOemCodePage(wide, nullptr, 0, flags);
   }
   NarrowText narrow(static_cast<std::size_t>(size), '\0');
-  if (size > 0) narrow.resize(static_cast<std::size_t>(ToOemCodePage(wide, narrow.data(), size, flags)));
+  if (size > 0)
+    narrow.resize(static_cast<std::size_t>(ToOemCodePage(wide, narrow.data(), size, flags)));
   return narrow;
 }
 

@@ -16,7 +16,8 @@ std::optional<std::vector<DirectoryEntry>> ListSubdirectories(const NativeString
       ULARGE_INTEGER created;
       created.LowPart = found.ftCreationTime.dwLowDateTime;
       created.HighPart = found.ftCreationTime.dwHighDateTime;
-      subdirectories.push_back(DirectoryEntry{found.cFileName, FileTimeFromTicks(created.QuadPart)});
+      subdirectories.push_back(
+          DirectoryEntry{found.cFileName, FileTimeFromTicks(created.QuadPart)});
     }
   } while (FindNextFileW(find, &found));
   FindClose(find);

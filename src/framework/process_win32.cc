@@ -13,7 +13,8 @@ namespace {
 std::wstring EnvironmentVariable(const wchar_t* name) {
   std::wstring value(256, L'\0');
   for (;;) {
-    const DWORD size = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+    const DWORD size =
+        GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
     if (size == 0) return {};
     if (size < value.size()) {
       value.resize(size);
@@ -36,9 +37,9 @@ std::vector<std::wstring> Split(std::wstring_view list, wchar_t separator) {
 }
 
 bool EqualIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-           return std::towupper(x) == std::towupper(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
 }
 
 // A drive path ("C:\bin", "C:/bin") or a UNC path ("\\server\share"). Not a
@@ -151,7 +152,7 @@ std::optional<NativeString> FindOnSearchPath(std::string_view name) {
   // The command interpreter would look in the current directory first; that
   // is the repository being stamped, so only absolute entries count.
   for (std::wstring directory : Split(EnvironmentVariable(L"PATH"), L';')) {
-    // An entry may be quoted, to hold a ';'.
+    // An entry may stand in quotes.
     if (directory.size() >= 2 && directory.front() == L'"' && directory.back() == L'"') {
       directory = directory.substr(1, directory.size() - 2);
     }
@@ -159,7 +160,8 @@ std::optional<NativeString> FindOnSearchPath(std::string_view name) {
     if (directory.back() != L'\\' && directory.back() != L'/') directory.push_back(L'\\');
     for (const std::wstring& extension : Split(extensions, L';')) {
       if (!IsRunnable(extension)) continue;
-      std::wstring candidate = directory + wide_name + extension;
+      std::wstring candidate = directory;
+      candidate.append(wide_name).append(extension);
       if (IsFile(candidate)) return candidate;
     }
   }
@@ -212,10 +214,9 @@ ChildResult RunProgram(const Program& program, std::span<const std::string_view>
   CommandLine command = CommandLineFor(program.path, arguments);
   std::wstring environment = EnvironmentBlock(program.environment);
   PROCESS_INFORMATION started{};
-  const BOOL created = CreateProcessW(
-      command.application.c_str(), command.line.data(), nullptr, nullptr, TRUE,
-      CREATE_UNICODE_ENVIRONMENT, environment.data(), working_directory.c_str(),
-      &startup, &started);
+  const BOOL created = CreateProcessW(command.application.c_str(), command.line.data(), nullptr,
+                                      nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                                      working_directory.c_str(), &startup, &started);
   // The child holds its own copies now; the pipe ends only at its exit.
   writer.Reset();
   null_device.Reset();

@@ -86,8 +86,8 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argv[1];
   if (command != L"describe" && command != L"rev-parse") return 2;
   const std::wstring answer = GitDirectory() + L"/" + command;
-  Write(STD_ERROR_HANDLE, ReadFile(answer + L".err")
-                              .value_or("stand-in error output for " + Utf8(command) + "\n"));
+  Write(STD_ERROR_HANDLE,
+        ReadFile(answer + L".err").value_or("stand-in error output for " + Utf8(command) + "\n"));
   const std::optional<std::string> output = ReadFile(answer);
   if (!output) return 128;
   Write(STD_OUTPUT_HANDLE, *output);

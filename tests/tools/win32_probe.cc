@@ -37,10 +37,9 @@ int List(const std::wstring& directory) {
 }
 
 int Times(const std::wstring& file) {
-  const HANDLE handle =
-      CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return 1;
   FILETIME creation{}, access{}, write{};
   const BOOL ok = GetFileTime(handle, &creation, &access, &write);

@@ -39,9 +39,7 @@ class ScopedVariable {
 };
 
 // The stand-in git built beside the tests; it answers from <dir>/.git.
-Program StandIn() {
-  return Program{Variable(L"STAND_IN_GIT"), EnvironmentWithout({})};
-}
+Program StandIn() { return Program{Variable(L"STAND_IN_GIT"), EnvironmentWithout({})}; }
 
 class RunProgramTest : public ::testing::Test {
  protected:
