@@ -30,7 +30,8 @@ WIN32_PROBE = os.environ.get("WIN32_PROBE")
 # Standard output is a text stream on Windows: "\r\n" goes out as CR CR LF.
 EOL = b"\r\r\n" if ON_WINDOWS else b"\r\n"
 # git's answers, recorded for the stand-in, per command.
-_RECORDED_COMMANDS = {"describe": ["describe", "--tags", "--long"], "rev-parse": ["rev-parse", "HEAD"]}
+_RECORDED_COMMANDS = {"describe": ["describe", "--tags", "--long"],
+                      "rev-parse": ["rev-parse", "HEAD"]}
 
 # The clock every run sees unless a test sets its own: 20 March 2025, noon UTC.
 CLOCK = "2025-03-20 12:00:00"

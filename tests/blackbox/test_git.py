@@ -91,7 +91,8 @@ class StandInGit(Tree):
                 # Each case in a root of its own.
                 repo = self.fake_repo(name, "app", describe=describe, rev_parse=rev_parse,
                                       describe_status=describe_status)
-                self.assertEqual(self.stamp(self.path(name), env=self.env), self.line(version, repo))
+                self.assertEqual(self.stamp(self.path(name), env=self.env),
+                                 self.line(version, repo))
                 wide, narrow = self.headers(repo)
                 text = version.decode("utf-8")
                 self.assertIn('#define ver_str_long _T("' + text.replace("\\", "\\\\") + '")\r\n',

@@ -62,7 +62,8 @@ class HeaderFailures(Tree):
         os.symlink(os.path.join(self.tmp.encode(), b"would-be-created"), dangling)
         out = self.stamp()
         self.assertEqual(self.line_of(out, self.repo),
-                         VERSION + b"create version.h ERRORcreate version_mb.h ERROR\t" + self.shown(self.repo))
+                         VERSION + b"create version.h ERRORcreate version_mb.h ERROR\t" +
+                         self.shown(self.repo))
         self.assertEqual(self.line_of(out, self.other),
                          VERSION + b"create version.h ERROR\t" + self.shown(self.other))
         for victim in victims:
@@ -98,7 +99,8 @@ class HeaderFailures(Tree):
         os.chmod(self.repo, 0o555)
         out = self.stamp(unprivileged=True)
         self.assertEqual(self.line_of(out, self.repo),
-                         VERSION + b"create version.h ERRORcreate version_mb.h ERROR\t" + self.shown(self.repo))
+                         VERSION + b"create version.h ERRORcreate version_mb.h ERROR\t" +
+                         self.shown(self.repo))
         self.assertOtherRepositoryStamped(out)
 
 

@@ -44,7 +44,8 @@ class RootPaths(Tree):
     def test_dot_root_and_trailing_separator_are_kept_as_typed(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
         self.assertEqual(self.stamp(".", cwd=self.root), VERSION + b"\t./app" + EOL)
-        self.assertEqual(self.stamp(self.root + "/"), self.line(VERSION, self.root.encode() + b"//app"))
+        self.assertEqual(self.stamp(self.root + "/"),
+                         self.line(VERSION, self.root.encode() + b"//app"))
         self.assertTrue(os.path.exists(os.path.join(repo, b"version.h")))
 
     def test_root_that_is_missing_or_a_file_prints_nothing(self):
