@@ -3,26 +3,13 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "framework/environment_win32.h"
 #include "framework/first_line.h"
 #include "framework/handle_win32.h"
 #include "framework/process.h"
 
 namespace verstamp {
 namespace {
-
-std::wstring EnvironmentVariable(const wchar_t* name) {
-  std::wstring value(256, L'\0');
-  for (;;) {
-    const DWORD size =
-        GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
-    if (size == 0) return {};
-    if (size < value.size()) {
-      value.resize(size);
-      return value;
-    }
-    value.resize(size);  // the size asked for includes the terminator
-  }
-}
 
 std::vector<std::wstring> Split(std::wstring_view list, wchar_t separator) {
   std::vector<std::wstring> items;

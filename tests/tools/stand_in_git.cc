@@ -15,23 +15,15 @@
 #include <optional>
 #include <string>
 
+#include "framework/environment_win32.h"
+#include "framework/utf8.h"
+#include "framework/wide_win32.h"
+#include "framework/write_all_win32.h"
+
 namespace {
 
 std::string Utf8(const std::wstring& wide) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), size,
-                      nullptr, nullptr);
-  return bytes;
-}
-
-std::wstring Wide(const std::string& bytes) {
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), size);
-  return wide;
+  return verstamp::EncodeUtf8(verstamp::TextFromWide(wide));
 }
 
 std::optional<std::string> ReadFile(const std::wstring& path) {
@@ -40,19 +32,13 @@ std::optional<std::string> ReadFile(const std::wstring& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::wstring Variable(const wchar_t* name) {
-  wchar_t value[32768];
-  const DWORD size = GetEnvironmentVariableW(name, value, 32768);
-  return size > 0 && size < 32768 ? std::wstring(value, size) : std::wstring();
-}
-
 void Write(DWORD which, const std::string& bytes) {
-  DWORD written = 0;
-  WriteFile(GetStdHandle(which), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  verstamp::WriteAll(GetStdHandle(which), bytes);
 }
 
 std::wstring GitDirectory() {
-  if (std::wstring from_environment = Variable(L"GIT_DIR"); !from_environment.empty()) {
+  if (std::wstring from_environment = verstamp::EnvironmentVariable(L"GIT_DIR");
+      !from_environment.empty()) {
     return from_environment;
   }
   const DWORD attributes = GetFileAttributesW(L".git");
@@ -62,7 +48,7 @@ std::wstring GitDirectory() {
     if (link.rfind(prefix, 0) == 0) {
       link = link.substr(prefix.size());
       while (!link.empty() && (link.back() == '\n' || link.back() == '\r')) link.pop_back();
-      return Wide(link);
+      return verstamp::WideFromText(verstamp::DecodeUtf8(link));
     }
   }
   return L".git";
@@ -77,7 +63,7 @@ int wmain(int argc, wchar_t** argv) {
   GetModuleFileNameW(nullptr, program, 32768);
   std::wstring arguments;
   for (int i = 1; i < argc; ++i) arguments += (i > 1 ? L" " : L"") + std::wstring(argv[i]);
-  if (const std::wstring log = Variable(L"STAND_IN_LOG"); !log.empty()) {
+  if (const std::wstring log = verstamp::EnvironmentVariable(L"STAND_IN_LOG"); !log.empty()) {
     std::ofstream(std::filesystem::path(log), std::ios::binary | std::ios::app)
         << Utf8(std::wstring(directory) + L"|" + arguments + L"|" + program) << "\n";
   }

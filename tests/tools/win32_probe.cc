@@ -8,18 +8,15 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/utf8.h"
+#include "framework/wide_win32.h"
+#include "framework/write_all_win32.h"
+
 namespace {
 
 void Print(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                      nullptr, nullptr);
-  bytes.push_back('\n');
-  DWORD written = 0;
-  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
-            &written, nullptr);
+  verstamp::WriteAll(GetStdHandle(STD_OUTPUT_HANDLE),
+                     verstamp::EncodeUtf8(verstamp::TextFromWide(text)) + "\n");
 }
 
 unsigned long long Ticks(const FILETIME& time) {

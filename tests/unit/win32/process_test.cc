@@ -6,6 +6,7 @@
 #include <array>
 #include <cwctype>
 
+#include "framework/environment_win32.h"
 #include "framework/process.h"
 #include "temp_dir.h"
 
@@ -14,18 +15,12 @@ namespace {
 
 constexpr std::array<std::string_view, 3> kDescribe = {"describe", "--tags", "--long"};
 
-std::wstring Variable(const wchar_t* name) {
-  wchar_t value[32768];
-  const DWORD size = GetEnvironmentVariableW(name, value, 32768);
-  return size < 32768 ? std::wstring(value, size) : std::wstring();
-}
-
 // Sets an environment variable for one test and puts the old value back.
 class ScopedVariable {
  public:
   ScopedVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
     had_ = GetEnvironmentVariableW(name, nullptr, 0) > 0;
-    old_ = Variable(name);
+    old_ = EnvironmentVariable(name);
     SetEnvironmentVariableW(name, value.c_str());
   }
   ~ScopedVariable() { SetEnvironmentVariableW(name_, had_ ? old_.c_str() : nullptr); }
@@ -39,7 +34,7 @@ class ScopedVariable {
 };
 
 // The stand-in git built beside the tests; it answers from <dir>/.git.
-Program StandIn() { return Program{Variable(L"STAND_IN_GIT"), EnvironmentWithout({})}; }
+Program StandIn() { return Program{EnvironmentVariable(L"STAND_IN_GIT"), EnvironmentWithout({})}; }
 
 class RunProgramTest : public ::testing::Test {
  protected:
