@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what building and testing need, builds verstamp three times
-# (Release; Debug with AddressSanitizer and UndefinedBehaviorSanitizer; and
-# verstamp.exe for Windows with MinGW-w64) and runs every test against each,
-# the Windows build under Wine.
+# Installs what building and testing need, checks the code's format, builds
+# verstamp three times (Release; Debug with AddressSanitizer and
+# UndefinedBehaviorSanitizer; and verstamp.exe for Windows with MinGW-w64),
+# runs clang-tidy over the native and Windows builds and runs every test
+# against each build, the Windows one under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/dependencies.sh test
+scripts/check_style.sh format
 jobs=$(nproc 2>/dev/null || echo 2)
 for preset in native sanitize windows; do
   echo "== $preset build"
@@ -14,3 +16,5 @@ for preset in native sanitize windows; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "== clang-tidy"
+scripts/check_style.sh tidy

@@ -1,23 +1,17 @@
 #include "app/run.h"
 
-#include "framework/console.h"
-#include "framework/startup.h"
-#include "version/version_query.h"
-#include "walk/repository.h"
+#include "platform/console.h"
+#include "platform/startup.h"
+#include "walk/console_line.h"
+#include "walk/stamp_repository.h"
 #include "walk/walk.h"
 
 namespace verstamp {
 
 int RunVerstamp(std::span<const NativeString> arguments) {
-  switch (StartFramework()) {
-    case StartupStatus::kReady:
-      break;
-    case StartupStatus::kNoModuleHandle:
-      WriteToConsole(NativeFromAscii("Fatal Error: GetModuleHandle failed\n"));
-      return 1;
-    case StartupStatus::kInitializationFailed:
-      WriteToConsole(NativeFromAscii("Fatal Error: MFC initialization failed\n"));
-      return 1;
+  if (const std::optional<std::string_view> failure = StartPlatform()) {
+    WriteToConsole(NativeFromAscii(*failure));
+    return 1;
   }
   if (arguments.size() != 2) {
     WriteToConsole(NativeFromAscii("no path or many path"));
@@ -28,7 +22,7 @@ int RunVerstamp(std::span<const NativeString> arguments) {
   if (arguments[1].empty()) return 0;
   const SystemGit git;
   WalkDirectory(arguments[1], [&git](const NativeString& parent, const DirectoryEntry& entry) {
-    WriteToConsole(ProcessRepository(parent, entry, git));
+    WriteToConsole(ConsoleLine(StampRepository(parent, entry, git)));
   });
   return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "framework/native_string.h"
+#include "platform/native_string.h"
 
 namespace verstamp {
 

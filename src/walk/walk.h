@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "framework/directory.h"
-#include "framework/native_string.h"
+#include "platform/directory.h"
+#include "platform/native_string.h"
 
 namespace verstamp {
 

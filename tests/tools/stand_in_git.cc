@@ -15,10 +15,10 @@
 #include <optional>
 #include <string>
 
-#include "framework/environment_win32.h"
-#include "framework/utf8.h"
-#include "framework/wide_win32.h"
-#include "framework/write_all_win32.h"
+#include "platform/win32/environment_win32.h"
+#include "platform/win32/wide_win32.h"
+#include "platform/win32/write_all_win32.h"
+#include "util/utf8.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/utf8.h"
-#include "framework/wide_win32.h"
-#include "framework/write_all_win32.h"
+#include "platform/win32/wide_win32.h"
+#include "platform/win32/write_all_win32.h"
+#include "util/utf8.h"
 
 namespace {
 

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The style checks that ./test.sh runs:
+#   scripts/check_style.sh format   every C++ file is as clang-format lays it out
+#   scripts/check_style.sh tidy     clang-tidy finds nothing, in the native
+#                                   build (build/native) and, where it was
+#                                   configured, in the Windows one (build/windows)
+# Either check is skipped, with a message, where its tool is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tool() {
+  for candidate in "$1-14" "$1"; do
+    if command -v "$candidate" >/dev/null; then
+      echo "$candidate"
+      return
+    fi
+  done
+}
+
+sources() { git ls-files -co --exclude-standard -- '*.cc' '*.h'; }
+
+check_format() {
+  local clang_format
+  clang_format=$(tool clang-format)
+  if [ -z "$clang_format" ]; then
+    echo "format check skipped: clang-format is not installed" >&2
+    return
+  fi
+  sources | xargs "$clang_format" --dry-run --Werror
+  echo "format check passed"
+}
+
+# run-clang-tidy over the files of one build that match a pattern; fails on
+# any finding (.clang-tidy makes every warning an error).
+tidy_build() {
+  local build=$1 pattern=$2
+  shift 2
+  local log
+  log=$(mktemp)
+  if ! "$run_tidy" -p "$build" -quiet "$@" "$pattern" >"$log" 2>&1; then
+    grep -vE '^clang-tidy|warnings? (and [0-9]+ errors? )?generated|^Suppressed|^Use -header-filter' "$log" >&2
+    rm -f "$log"
+    echo "tidy check failed in $build" >&2
+    return 1
+  fi
+  rm -f "$log"
+}
+
+check_tidy() {
+  run_tidy=$(tool run-clang-tidy)
+  if [ -z "$run_tidy" ] || [ -z "$(tool clang-tidy)" ]; then
+    echo "tidy check skipped: clang-tidy is not installed" >&2
+    return
+  fi
+  [ -f build/native/compile_commands.json ] || cmake --preset native >/dev/null
+  tidy_build build/native "$PWD/(src|tests)/"
+  if [ -f build/windows/compile_commands.json ]; then
+    # clang reads MinGW's C++ and Windows headers; its own intrinsics stand in
+    # for GCC's, which it cannot parse.
+    local mingw=/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include
+    tidy_build build/windows "$PWD/(src/platform/win32|src/app/main_win32|tests/tools|tests/unit/platform/win32)/" \
+      -extra-arg=--target=x86_64-w64-mingw32 \
+      "-extra-arg=-isystem$mingw/c++" "-extra-arg=-isystem$mingw/c++/x86_64-w64-mingw32" \
+      -extra-arg=-isystem/usr/x86_64-w64-mingw32/include
+  fi
+  echo "tidy check passed"
+}
+
+case "${1:-}" in
+  format) check_format ;;
+  tidy) check_tidy ;;
+  *)
+    echo "usage: $0 format|tidy" >&2
+    exit 2
+    ;;
+esac

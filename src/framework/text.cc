@@ -1,7 +1,0 @@
-#include "framework/text.h"
-
-namespace verstamp {
-
-Text TextFromAscii(std::string_view ascii) { return Text(ascii.begin(), ascii.end()); }
-
-}  // namespace verstamp

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+#include "util/text.h"
+
+namespace verstamp {
+
+// git's answer is read as one line of at most this many UTF-16 units, its
+// line end included when it fits.
+inline constexpr std::size_t kVersionLineUnitLimit = 1023;
+
+// The version text one line of git's output gives: the bytes decoded as
+// UTF-8, ended at a NUL, cut to the line limit, with every line feed and
+// carriage return removed wherever they stand.
+Text VersionTextFromLine(std::string_view line_bytes);
+
+// The abbreviated commit hash that stands in when describe has no answer.
+Text AbbreviatedHash(TextView full_hash);
+
+}  // namespace verstamp

@@ -1,0 +1,38 @@
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/startup.h"
+
+namespace verstamp {
+namespace {
+
+// A closed standard descriptor would be handed to the next file opened, and
+// console output would then land in a header.
+bool StandardDescriptorsOpen() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", O_RDWR);
+    if (opened != fd) {
+      if (opened >= 0) close(opened);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string_view> StartPlatform() {
+  if (!StandardDescriptorsOpen()) return "Fatal Error: cannot open /dev/null\n";
+  // A header write beyond the file size limit must fail and be reported, not
+  // end the process. Children get the default back (see RunProgram).
+  std::signal(SIGXFSZ, SIG_IGN);
+  tzset();
+  return std::nullopt;
+}
+
+}  // namespace verstamp

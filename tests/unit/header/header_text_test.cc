@@ -1,0 +1,116 @@
+#include "header/header_text.h"
+
+#include <gtest/gtest.h>
+
+namespace verstamp {
+namespace {
+
+struct DottedCase {
+  const char16_t* version;
+  const char16_t* dotted;
+};
+
+TEST(DottedVersion, CutsAtFirstHashMarkAndDotsHyphens) {
+  const DottedCase cases[] = {
+      {u"v1.2-5-gabc1234", u"v1.2.5"},
+      {u"v1-2-3-5-gabc1234", u"v1.2.3.5"},
+      {u"v1-gamma-5-gabc1234", u"v1"},  // the tag's own "-g" comes first
+      {u"abc1234", u""},                // the hash fallback has no "-g"
+      {u"-gabc1234", u""},              // "-g" at index 0 gives no dotted form
+      {u"x-g", u"x"},
+  };
+  for (const DottedCase& c : cases) {
+    EXPECT_EQ(DottedVersion(c.version), Text(c.dotted));
+  }
+}
+
+struct HashCase {
+  const char16_t* version;
+  std::uint32_t value;
+};
+
+TEST(ShortHashValue, ReadsFourHexDigitsFromTheRightPlace) {
+  const HashCase cases[] = {
+      {u"v1.2-5-gabc1234", 0xABC1},  // start of the abbreviated hash
+      {u"a1b2c3d", 0xA1B2},          // the seven-character fallback
+      {u"ABCDEF0", 0xABCD},
+      {u"abc", 0x0ABC},  // odd count: a "0" goes in front
+      {u"f", 0x0F},
+      {u"", 0},
+      // 40 characters or more: the start of the whole text, not the hash.
+      {u"face-release-candidate-with-a-5-g9876543", 0xFACE},
+      // 39 characters: still the hash.
+      {u"release-candidate-with-a-lon-5-g9876543", 0x9876},
+      // Anything that is not a hexadecimal digit counts as 0.
+      {u"zz12345", 0x0012},
+      {u"rele-candidate-with-a-rather-long-name-5-g1234567", 0x0E0E},  // R and L are 0
+  };
+  for (const HashCase& c : cases) {
+    const Text version(c.version);
+    EXPECT_EQ(ShortHashValue(version), c.value) << "version of length " << version.size();
+  }
+}
+
+TEST(EscapeForLiteral, EscapesQuoteAndBackslashOnly) {
+  EXPECT_EQ(EscapeForLiteral(u"v1\"x\\y)_T(\u00e9"), Text(u"v1\\\"x\\\\y)_T(\u00e9"));
+  EXPECT_EQ(EscapeForLiteral(u""), Text());
+}
+
+const ClockReading kMarch20{2025, 3, 20, 1742472000};
+
+TEST(BuildHeaderText, DescribeFormGivesTenLinesInOrder) {
+  EXPECT_EQ(BuildHeaderText(u"v1.2-5-gabc1234", kMarch20),
+            Text(u"#define ver_str _T(\"v1.2.5\")\r\n"
+                 u"#define ver_str_long _T(\"v1.2-5-gabc1234\")\r\n"
+                 u"#define ver_int 250320\r\n"
+                 u"#define BUILD_DATEX _T(\"07e90314\")\r\n"
+                 u"#define BUILD_DATE _T(\"2025-03-20\")\r\n"
+                 u"#define BUILD_TIME_T 1742472000\r\n"
+                 u"#define BUILD_YEAR 2025\r\n"
+                 u"#define BUILD_SHORT_YEAR 25\r\n"
+                 u"#define BUILD_MONTH 3\r\n"
+                 u"#define ver_short_int 43969\r\n"));
+}
+
+TEST(BuildHeaderText, HashFallbackLeavesOutTheDottedLine) {
+  const Text header = BuildHeaderText(u"a1b2c3d", kMarch20);
+  EXPECT_EQ(header.find(u"ver_str "), Text::npos);
+  EXPECT_EQ(header.substr(0, 41), Text(u"#define ver_str_long _T(\"a1b2c3d\")\r\n#defi"));
+  EXPECT_NE(header.find(u"#define ver_short_int 41394\r\n"), Text::npos);
+}
+
+struct DateCase {
+  ClockReading clock;
+  const char16_t* expected_fragment;
+};
+
+TEST(BuildHeaderText, DateAndTimeFields) {
+  const DateCase cases[] = {
+      {{2025, 3, 20, 0}, u"#define ver_int 250320\r\n"},
+      {{2009, 12, 1, 0}, u"#define BUILD_DATEX _T(\"07d90c01\")\r\n"},
+      {{2009, 12, 1, 0}, u"#define BUILD_DATE _T(\"2009-12-01\")\r\n"},
+      {{2009, 1, 1, 0}, u"#define BUILD_MONTH 1\r\n"},
+      {{2009, 1, 1, 0}, u"#define BUILD_SHORT_YEAR 9\r\n"},
+      // Before 2000 the short year goes negative.
+      {{1999, 3, 20, 0}, u"#define ver_int -10320\r\n"},
+      {{1999, 3, 20, 0}, u"#define BUILD_SHORT_YEAR -1\r\n"},
+      {{1985, 3, 20, 0}, u"#define ver_int -150320\r\n"},
+      // Seconds past 2038 do not wrap.
+      {{2040, 1, 1, 2208988800}, u"#define BUILD_TIME_T 2208988800\r\n"},
+      {{1969, 12, 31, -1}, u"#define BUILD_TIME_T -1\r\n"},
+  };
+  for (const DateCase& c : cases) {
+    const Text header = BuildHeaderText(u"a1b2c3d", c.clock);
+    EXPECT_NE(header.find(c.expected_fragment), Text::npos) << c.clock.year << "-" << c.clock.month;
+  }
+}
+
+TEST(BuildHeaderText, QuotesInTheVersionCannotEndTheLiteral) {
+  const Text header = BuildHeaderText(u"v\"1\\-0-gabc1234", kMarch20);
+  EXPECT_EQ(header.substr(0, header.find(u"\r\n#define ver_int")),
+            Text(u"#define ver_str _T(\"v\\\"1\\\\.0\")\r\n"
+                 u"#define ver_str_long _T(\"v\\\"1\\\\-0-gabc1234\")"));
+}
+
+}  // namespace
+}  // namespace verstamp
