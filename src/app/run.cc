@@ -1,30 +1,87 @@
 #include "app/run.h"
 
+#include "app/options.h"
+#include "app/source_date_epoch.h"
 #include "platform/console.h"
+#include "platform/directory.h"
+#include "platform/environment.h"
 #include "platform/startup.h"
+#include "util/utf8.h"
 #include "walk/console_line.h"
 #include "walk/stamp_repository.h"
 #include "walk/walk.h"
 
 namespace verstamp {
+namespace {
+
+constexpr int kUsageError = 2;
+
+void Complain(const NativeString& message) {
+  WriteToStandardError(NativeFromAscii("verstamp: ") + message + NativeFromAscii("\n"));
+}
+
+// The fixed clock SOURCE_DATE_EPOCH asks for; nothing when it is not set.
+// False when it is set to something that is not a time.
+bool ReadSourceDateEpoch(std::optional<ClockReading>& clock) {
+  const std::optional<std::string> value = EnvironmentValue("SOURCE_DATE_EPOCH");
+  if (!value) return true;
+  const std::optional<std::int64_t> seconds = ParseSourceDateEpoch(*value);
+  if (!seconds) {
+    Complain(NativeFromAscii("SOURCE_DATE_EPOCH is not a decimal number of seconds since 1970: '") +
+             ConsoleTextOf(DecodeUtf8(*value)) + NativeFromAscii("'"));
+    return false;
+  }
+  clock = UtcClockReading(*seconds);
+  return true;
+}
+
+int Stamp(const Options& options) {
+  StampSettings settings;
+  settings.rebuild_on_change = options.rebuild_on_change;
+  if (!ReadSourceDateEpoch(settings.fixed_clock)) return kUsageError;
+  const SystemGit git;
+  bool any_error = false;
+  const auto stamp = [&](const NativeString& path, std::optional<FileTime> listed_creation_time) {
+    const RepositoryOutcome outcome = StampRepository(path, listed_creation_time, settings, git);
+    any_error = any_error || CarriesError(outcome);
+    WriteToConsole(ConsoleLine(outcome));
+  };
+  if (const std::optional<NativeString> failure = WalkDirectory(options.root, stamp)) {
+    Complain(NativeFromAscii("cannot list ") + options.root + NativeFromAscii(": ") + *failure);
+    return kUsageError;
+  }
+  if (options.include_root && PathExists(JoinPath(options.root, NativeFromAscii(".git")))) {
+    stamp(options.root, std::nullopt);
+  }
+  return options.strict && any_error ? 1 : 0;
+}
+
+}  // namespace
 
 int RunVerstamp(std::span<const NativeString> arguments) {
   if (const std::optional<std::string_view> failure = StartPlatform()) {
     WriteToConsole(NativeFromAscii(*failure));
     return 1;
   }
-  if (arguments.size() != 2) {
-    WriteToConsole(NativeFromAscii("no path or many path"));
-    return 0;
+  const ParsedCommandLine parsed =
+      ParseCommandLine(arguments.empty() ? arguments : arguments.subspan(1));
+  switch (parsed.action) {
+    case ParsedCommandLine::Action::kShowHelp:
+      WriteToConsole(NativeFromAscii(UsageText()));
+      return 0;
+    case ParsedCommandLine::Action::kShowVersion:
+      WriteToConsole(NativeFromAscii("verstamp " VERSTAMP_VERSION "\n"));
+      return 0;
+    case ParsedCommandLine::Action::kWrongPathCount:
+      WriteToConsole(NativeFromAscii("no path or many path"));
+      return kUsageError;
+    case ParsedCommandLine::Action::kBadOption:
+      WriteToStandardError(parsed.message);
+      return kUsageError;
+    case ParsedCommandLine::Action::kStamp:
+      break;
   }
-  // An empty root would make the first listing "/*.*" on Windows, the root of
-  // the current drive: every repository on it would be stamped.
-  if (arguments[1].empty()) return 0;
-  const SystemGit git;
-  WalkDirectory(arguments[1], [&git](const NativeString& parent, const DirectoryEntry& entry) {
-    WriteToConsole(ConsoleLine(StampRepository(parent, entry, git)));
-  });
-  return 0;
+  return Stamp(parsed.options);
 }
 
 }  // namespace verstamp

@@ -1,13 +1,25 @@
 #include "header/header_files.h"
 
+#include "header/existing_header.h"
 #include "header/narrow_header.h"
 #include "platform/file.h"
 
 namespace verstamp {
 namespace {
 
-HeaderOutcome WriteHeader(const NativeString& path, std::string_view bytes,
+// Enough for the first two lines of any header verstamp writes: each holds
+// at most about 1,050 UTF-16 units.
+constexpr std::size_t kHeadLimit = 8192;
+
+using OwnershipTest = bool (*)(std::string_view);
+
+HeaderOutcome WriteHeader(const NativeString& path, const ExistingFile& existing,
+                          OwnershipTest is_own, std::string_view bytes,
                           std::optional<FileTime> stamp) {
+  if (existing.kind == ExistingFile::Kind::kRefused) return HeaderOutcome::kNotCreated;
+  if (existing.kind == ExistingFile::Kind::kReadable && !is_own(existing.head)) {
+    return HeaderOutcome::kForeign;
+  }
   switch (WriteWholeFile(path, bytes)) {
     case WriteOutcome::kWritten:
       if (stamp) StampFileTimes(path, *stamp);
@@ -22,23 +34,21 @@ HeaderOutcome WriteHeader(const NativeString& path, std::string_view bytes,
 
 }  // namespace
 
-std::string Utf16LeBytes(TextView text) {
-  std::string bytes;
-  bytes.reserve(text.size() * 2);
-  for (const char16_t unit : text) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-  return bytes;
-}
-
-HeaderOutcomes WriteHeaderFiles(const NativeString& repository, TextView header,
-                                std::optional<FileTime> stamp) {
+HeaderOutcomes WriteHeaderFiles(const NativeString& repository, TextView version, TextView header,
+                                const HeaderTimes& times) {
+  const NativeString version_h = JoinPath(repository, NativeFromAscii("version.h"));
+  const NativeString version_mb_h = JoinPath(repository, NativeFromAscii("version_mb.h"));
+  const ExistingFile existing_h = InspectFile(version_h, kHeadLimit);
+  const ExistingFile existing_mb_h = InspectFile(version_mb_h, kHeadLimit);
+  const bool unchanged = existing_h.kind == ExistingFile::Kind::kReadable &&
+                         HoldsLongVersion(existing_h.head, version);
+  const std::optional<FileTime> stamp =
+      times.rebuild_on_change && !unchanged ? std::nullopt : times.back_date;
   HeaderOutcomes outcomes;
   outcomes.version_h =
-      WriteHeader(JoinPath(repository, NativeFromAscii("version.h")), Utf16LeBytes(header), stamp);
-  outcomes.version_mb_h = WriteHeader(JoinPath(repository, NativeFromAscii("version_mb.h")),
-                                      ToNarrowHeader(header), stamp);
+      WriteHeader(version_h, existing_h, IsOwnVersionH, Utf16LeBytes(header), stamp);
+  outcomes.version_mb_h =
+      WriteHeader(version_mb_h, existing_mb_h, IsOwnVersionMbH, ToNarrowHeader(header), stamp);
   return outcomes;
 }
 

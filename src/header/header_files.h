@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
 #include "platform/file_time.h"
 #include "platform/native_string.h"
@@ -14,6 +13,7 @@ enum class HeaderOutcome {
   kWritten,
   kNotCreated,  // it could not be opened for writing and is untouched
   kNotWritten,  // it was opened, the write failed, and it was left empty
+  kForeign,     // a file of the project's own stands there and is untouched
 };
 
 struct HeaderOutcomes {
@@ -23,12 +23,19 @@ struct HeaderOutcomes {
   friend bool operator==(const HeaderOutcomes&, const HeaderOutcomes&) = default;
 };
 
-// version.h as bytes: UTF-16 little-endian, no byte-order mark.
-std::string Utf16LeBytes(TextView text);
+struct HeaderTimes {
+  // The time written headers are back-dated to; nothing leaves them at the
+  // time of writing.
+  std::optional<FileTime> back_date;
+  // Leave both at the time of writing when `version` differs from the one
+  // the present version.h holds (or there is none), so that builds that
+  // compare times recompile what includes them.
+  bool rebuild_on_change = false;
+};
 
-// Writes version.h and version_mb.h into `repository` and stamps each one
-// written with `stamp`. A failure with one file never stops the other.
-HeaderOutcomes WriteHeaderFiles(const NativeString& repository, TextView header,
-                                std::optional<FileTime> stamp);
+// Writes version.h and version_mb.h into `repository`: `header` as made from
+// `version`. A failure with one file never stops the other.
+HeaderOutcomes WriteHeaderFiles(const NativeString& repository, TextView version, TextView header,
+                                const HeaderTimes& times);
 
 }  // namespace verstamp

@@ -6,9 +6,6 @@
 namespace verstamp {
 namespace {
 
-constexpr std::size_t kDescribeFormLength = 40;
-constexpr std::size_t kAbbreviatedHashLength = 7;
-
 // A line whose only non-ASCII part is a string literal's contents.
 Text LiteralLine(std::string_view before, TextView contents, std::string_view after) {
   Text line = TextFromAscii(before);
@@ -33,7 +30,7 @@ std::uint32_t HexDigitValue(char16_t digit) {
 }  // namespace
 
 Text DottedVersion(TextView version) {
-  const std::size_t hash_mark = version.find(u"-g");
+  const std::size_t hash_mark = version.rfind(u"-g");
   if (hash_mark == TextView::npos || hash_mark == 0) return Text();
   Text dotted(version.substr(0, hash_mark));
   for (char16_t& unit : dotted) {
@@ -44,8 +41,8 @@ Text DottedVersion(TextView version) {
 
 std::uint32_t ShortHashValue(TextView version) {
   TextView source = version;
-  if (source.size() < kDescribeFormLength && source.size() > kAbbreviatedHashLength) {
-    source = source.substr(source.size() - kAbbreviatedHashLength);
+  if (const std::size_t hash_mark = version.rfind(u"-g"); hash_mark != TextView::npos) {
+    source = version.substr(hash_mark + 2);
   }
   Text digits(source.substr(0, 4));
   for (char16_t& unit : digits) {
@@ -63,10 +60,14 @@ Text EscapeForLiteral(TextView text) {
   Text escaped;
   escaped.reserve(text.size());
   for (const char16_t unit : text) {
-    if (unit == u'"' || unit == u'\\') escaped.push_back(u'\\');
+    if (unit == u'"' || unit == u'\\' || unit == u'?') escaped.push_back(u'\\');
     escaped.push_back(unit);
   }
   return escaped;
+}
+
+Text LongVersionLine(TextView version) {
+  return LiteralLine("#define ver_str_long _T(\"", version, "\")\r\n");
 }
 
 Text BuildHeaderText(TextView version, const ClockReading& clock) {
@@ -76,7 +77,7 @@ Text BuildHeaderText(TextView version, const ClockReading& clock) {
   if (const Text dotted = DottedVersion(version); !dotted.empty()) {
     header += LiteralLine("#define ver_str _T(\"", dotted, "\")\r\n");
   }
-  header += LiteralLine("#define ver_str_long _T(\"", version, "\")\r\n");
+  header += LongVersionLine(version);
   header += FormattedLine("#define ver_int %02d%02d%02d\r\n", short_year, clock.month, clock.day);
   header += FormattedLine("#define BUILD_DATEX _T(\"%04x%02x%02x\")\r\n",
                           static_cast<unsigned>(clock.year), static_cast<unsigned>(clock.month),

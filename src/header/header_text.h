@@ -7,17 +7,24 @@
 
 namespace verstamp {
 
-// The part of the version before its first "-g", each "-" made a ".":
-// v1.2-5-gabc1234 gives v1.2.5. Empty when "-g" is missing or leads.
+// The part of the version before its last "-g", each "-" made a ".":
+// v1.2-5-gabc1234 gives v1.2.5, release-gcc-12-5-gabc1234 gives
+// release.gcc.12.5 (describe puts the count and the hash last). Empty when
+// there is no "-g" or it leads.
 Text DottedVersion(TextView version);
 
-// Up to four characters of the version, as a rule the first four digits of
-// the abbreviated hash, read as hexadecimal byte pairs. A character that is
-// not a hexadecimal digit counts as 0.
+// The first four characters after the last "-g", the start of the
+// abbreviated hash whatever its length (without "-g", as in the hash
+// fallback, the first four of the text), read as hexadecimal byte pairs. A
+// character that is not a hexadecimal digit counts as 0.
 std::uint32_t ShortHashValue(TextView version);
 
-// The text with `"` and `\` escaped, to stand inside a string literal.
+// The text escaped to stand inside a string literal: `"` and `\`, and `?`,
+// which could otherwise begin a trigraph ("??/" is a backslash).
 Text EscapeForLiteral(TextView text);
+
+// The ver_str_long line of the header, "\r\n" included.
+Text LongVersionLine(TextView version);
 
 // The definition lines of version.h, each ending in "\r\n".
 Text BuildHeaderText(TextView version, const ClockReading& clock);

@@ -12,4 +12,7 @@ NativeString ConsoleTextOf(TextView text);
 // translated, so "\r\n" reaches the console as those two bytes.
 void WriteToConsole(const NativeString& text);
 
+// The same for standard error, where verstamp's own complaints go.
+void WriteToStandardError(const NativeString& text);
+
 }  // namespace verstamp

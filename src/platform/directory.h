@@ -15,18 +15,27 @@ struct DirectoryEntry {
   std::optional<FileTime> created;
 };
 
-// The subdirectories of `path`, in the order the platform lists them, "." and
-// ".." included when the platform reports them. Links to directories
-// (symbolic links, junctions) are not subdirectories: following them could
-// lead the walk out of the tree or round a loop. Nothing when the listing
-// cannot start.
-std::optional<std::vector<DirectoryEntry>> ListSubdirectories(const NativeString& path);
+struct Listing {
+  // In the order the platform lists them, "." and ".." included when the
+  // platform reports them.
+  std::vector<DirectoryEntry> subdirectories;
+  // Why the directory could not be listed, in the system's words; nothing
+  // when it was.
+  std::optional<NativeString> failure;
+};
+
+// The subdirectories of `path`. Links to directories (symbolic links,
+// junctions) are not subdirectories: following them could lead the walk out
+// of the tree or round a loop.
+Listing ListSubdirectories(const NativeString& path);
 
 // Whether anything, file or directory, exists at `path`.
 bool PathExists(const NativeString& path);
 
 // The time the headers of the repository at `path` are stamped with: its
-// creation time where the file system keeps one, else its modification time.
-std::optional<FileTime> RepositoryStampTime(const NativeString& path, const DirectoryEntry& entry);
+// creation time where the file system keeps one (as its parent's listing
+// reported it, when it did), else its modification time.
+std::optional<FileTime> RepositoryStampTime(const NativeString& path,
+                                            std::optional<FileTime> listed_creation_time);
 
 }  // namespace verstamp

@@ -1,11 +1,30 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "platform/file_time.h"
 #include "platform/native_string.h"
 
 namespace verstamp {
+
+// What stands at a path that is about to be written.
+struct ExistingFile {
+  enum class Kind {
+    kMissing,   // nothing: the file can be created
+    kReadable,  // a regular file, whose first bytes are in `head`
+    kRefused,   // a link, a directory, a device, a FIFO, or a file that
+                // cannot be read: it is not to be touched
+  };
+  Kind kind = Kind::kMissing;
+  std::string head;
+};
+
+// Looks at `path` without following a link, without waiting on a FIFO and
+// without opening anything but a regular file; reads at most `head_limit`
+// bytes of it.
+ExistingFile InspectFile(const NativeString& path, std::size_t head_limit);
 
 enum class WriteOutcome { kWritten, kOpenFailed, kWriteFailed };
 

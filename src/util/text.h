@@ -15,6 +15,9 @@ using NarrowText = std::string;
 
 Text TextFromAscii(std::string_view ascii);
 
+// The text as UTF-16 little-endian bytes, without a byte-order mark.
+std::string Utf16LeBytes(TextView text);
+
 // Replaces every non-overlapping occurrence of `from`, scanning from the left.
 template <typename Char>
 void ReplaceAll(std::basic_string<Char>& text, std::basic_string_view<Char> from,

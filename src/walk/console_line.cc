@@ -17,12 +17,21 @@ void AppendHeaderMessage(NativeString& line, HeaderOutcome outcome, std::string_
     case HeaderOutcome::kNotWritten:
       AppendAscii(line, "write ");
       break;
+    case HeaderOutcome::kForeign:
+      AppendAscii(line, "foreign ");
+      break;
   }
   AppendAscii(line, file_name);
   AppendAscii(line, " ERROR");
 }
 
 }  // namespace
+
+bool CarriesError(const RepositoryOutcome& outcome) {
+  if (outcome.answer.runs_not_started > 0 || outcome.answer.version.empty()) return true;
+  return outcome.headers && (outcome.headers->version_h != HeaderOutcome::kWritten ||
+                             outcome.headers->version_mb_h != HeaderOutcome::kWritten);
+}
 
 NativeString ConsoleLine(const RepositoryOutcome& outcome) {
   NativeString line;

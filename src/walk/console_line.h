@@ -10,4 +10,8 @@ namespace verstamp {
 // header that failed (version.h first), a tab, the path and "\r\n".
 NativeString ConsoleLine(const RepositoryOutcome& outcome);
 
+// Whether that line shows an ERROR: a git that could not start, no version,
+// or a header that was not written.
+bool CarriesError(const RepositoryOutcome& outcome);
+
 }  // namespace verstamp

@@ -10,6 +10,7 @@ it back. Paths are passed to the Windows program in their drive form
 (/tmp/x becomes Z:/tmp/x), as a Windows user would type them."""
 
 import os
+import re
 import resource
 import shutil
 import signal
@@ -112,21 +113,30 @@ class Tree(unittest.TestCase):
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=True)
         return result.stdout.decode().strip()
 
-    def make_repo(self, *parts, commits=1, tag=None, tag_after=1):
+    def make_repo(self, *parts, commits=1, tag=None, tag_after=1, config=None):
         """A repository with `commits` empty commits, dated one day apart, and
-        `tag` (if any) on commit number `tag_after`. Returns its path."""
+        `tag` (if any) on commit number `tag_after`; `config` holds settings
+        for its git config. Returns its path."""
         path = self.path(*parts)
         os.makedirs(path, exist_ok=True)
         self.git(path, "init", "-q", "-b", "main")
+        for name, value in (config or {}).items():
+            self.git(path, "config", name, value)
         for number in range(1, commits + 1):
-            date = f"2024-01-{number:02d}T10:00:00+00:00"
-            self.git_env["GIT_AUTHOR_DATE"] = self.git_env["GIT_COMMITTER_DATE"] = date
-            self.git(path, "commit", "-q", "--allow-empty", "-m", f"commit {number}")
+            self.commit(path, number, record=False)
             if tag is not None and number == tag_after:
                 self.git(path, "tag", tag)
         if ON_WINDOWS:
             self.record_git_answers(path)
         return path
+
+    def commit(self, path, number, record=True):
+        """Adds empty commit `number` (its date follows from the number)."""
+        date = f"2024-01-{number:02d}T10:00:00+00:00"
+        self.git_env["GIT_AUTHOR_DATE"] = self.git_env["GIT_COMMITTER_DATE"] = date
+        self.git(path, "commit", "-q", "--allow-empty", "-m", f"commit {number}")
+        if record and ON_WINDOWS:
+            self.record_git_answers(path)
 
     def record_git_answers(self, path):
         """Stores what git prints of the repository at `path`, for the
@@ -211,8 +221,17 @@ class Tree(unittest.TestCase):
 
     def narrow(self, text):
         """Text as version_mb.h holds it: UTF-8 on Linux; on Windows Wine's
-        OEM code page, 437, with "?" for what it lacks."""
-        return text.encode("cp437", errors="replace") if ON_WINDOWS else text.encode()
+        OEM code page, 437, with an escaped "?" for what it lacks."""
+        if not ON_WINDOWS:
+            return text.encode()
+        return b"".join(self._oem(c) for c in text)
+
+    @staticmethod
+    def _oem(character):
+        try:
+            return character.encode("cp437")
+        except UnicodeEncodeError:
+            return b"\\?"
 
     def listing(self, directory):
         """The names in `directory`, in the order the platform lists them."""
@@ -256,14 +275,14 @@ class Tree(unittest.TestCase):
             self.assertEqual((info.st_atime_ns, info.st_mtime_ns), (seconds_ns, seconds_ns), name)
 
 
-def compile_check(directory, source, wide=False):
+def compile_check(directory, source, wide=False, flags=()):
     """Compiles `source` beside the headers in `directory`; returns the
     compiler's complaint, or None when it compiles. A wide source is written
     and read as UTF-16LE, as version.h is, and so cannot use system headers."""
     name = os.path.join(directory, b"check.cc")
     with open(name, "wb") as f:
         f.write(source.encode("utf-16-le" if wide else "utf-8"))
-    flags = ["-finput-charset=UTF-16LE", "-nostdinc"] if wide else []
+    flags = [*flags, "-finput-charset=UTF-16LE", "-nostdinc"] if wide else list(flags)
     try:
         result = subprocess.run(["g++", "-std=c++17", "-fsyntax-only", *flags, name],
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -282,12 +301,17 @@ def birth_time_ns(path):
     return int(seconds) * 10**9 + int(fraction)
 
 
+def escaped(text):
+    """Text as it stands inside a string literal of the headers."""
+    return text.replace("\\", "\\\\").replace('"', '\\"').replace("?", "\\?")
+
+
 def expected_header(version, dotted, short_int, clock_lines=None):
     """The ten definition lines for the default clock, as text."""
-    esc = version.replace("\\", "\\\\").replace('"', '\\"')
+    esc = escaped(version)
     lines = []
     if dotted:
-        lines.append(f'#define ver_str _T("{dotted}")')
+        lines.append(f'#define ver_str _T("{escaped(dotted)}")')
     lines.append(f'#define ver_str_long _T("{esc}")')
     lines += clock_lines or [
         "#define ver_int 250320",
@@ -300,3 +324,13 @@ def expected_header(version, dotted, short_int, clock_lines=None):
     ]
     lines.append(f"#define ver_short_int {short_int}")
     return "".join(line + "\r\n" for line in lines)
+
+
+def narrow_lines(header):
+    """version_mb.h's lines as text: names prefixed with mb_, each value's
+    _T( ) wrapper removed and the literal inside kept whole."""
+    lines = []
+    for line in header.split("\r\n")[:-1]:
+        match = re.fullmatch(r'#define (\w+) (?:_T\((".*")\)|(.*))', line)
+        lines.append(f"#define mb_{match[1]} {match[2] or match[3]}\r\n")
+    return "".join(lines)

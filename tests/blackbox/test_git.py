@@ -5,8 +5,8 @@ import shutil
 import subprocess
 import unittest
 
-from harness import (ON_WINDOWS, REAL_GIT, STAND_IN_GIT, Tree, expected_header, posix_path,
-                     windows_path)
+from harness import (ON_WINDOWS, REAL_GIT, STAND_IN_GIT, Tree, compile_check, escaped,
+                     expected_header, posix_path, windows_path)
 
 VERSION = b"v1.2-5-gdf90fe7"
 
@@ -85,6 +85,7 @@ class StandInGit(Tree):
             ("failed describe", b"v9-9-g9999999\n", b"abcdef0123\n", 1, b"abcdef0"),
             ("not UTF-8", b"v1\xff-0-gabc1234\n", None, 0, b"v1\xef\xbf\xbd-0-gabc1234"),
             ("backslash", b"v1\\x-0-gabc1234\r\n", None, 0, b"v1\\x-0-gabc1234"),
+            ("question marks", b"v1??/-0-gabc1234\n", None, 0, b"v1??/-0-gabc1234"),
         ]
         for name, describe, rev_parse, describe_status, version in cases:
             with self.subTest(name):
@@ -94,11 +95,9 @@ class StandInGit(Tree):
                 self.assertEqual(self.stamp(self.path(name), env=self.env),
                                  self.line(version, repo))
                 wide, narrow = self.headers(repo)
-                text = version.decode("utf-8")
-                self.assertIn('#define ver_str_long _T("' + text.replace("\\", "\\\\") + '")\r\n',
-                              wide)
-                self.assertIn(b'#define mb_ver_str_long "' +
-                              self.narrow(text.replace("\\", "\\\\")) + b'"\r\n', narrow)
+                text = escaped(version.decode("utf-8"))
+                self.assertIn('#define ver_str_long _T("' + text + '")\r\n', wide)
+                self.assertIn(b'#define mb_ver_str_long "' + self.narrow(text) + b'"\r\n', narrow)
 
     def test_a_git_that_cannot_start(self):
         # Found on the search path, but no program the system can start.
@@ -107,13 +106,30 @@ class StandInGit(Tree):
         self.assertEqual(self.stamp(env=self.env), self.line(b"git_ERRORgit_ERRORgit ERROR", repo))
         self.assertNoHeaders(repo)
 
-    def test_parentheses_and_wrapper_in_version_leave_the_narrow_header_only(self):
+    def test_question_marks_cannot_form_a_trigraph(self):
+        # "??/" is a backslash where trigraphs are on: unescaped, it would
+        # escape the closing quote.
+        repo = self.fake_repo("app", describe=b'v1??/-0-gabc1234\n')
+        self.stamp(env=self.env)
+        self.assertIsNone(compile_check(
+            repo, '#include "version_mb.h"\n#include <string_view>\n'
+            'static_assert(std::string_view(mb_ver_str_long) == "v1?" "?/-0-gabc1234");\n'
+            'static_assert(std::string_view(mb_ver_str) == "v1?" "?/.0");\n',
+            flags=["-trigraphs"]))
+        self.assertIsNone(compile_check(
+            repo, '#define _T(x) L##x\n#include "version.h"\n'
+            'constexpr bool same(const wchar_t* a, const wchar_t* b) {'
+            ' return *a == *b && (*a == 0 || same(a + 1, b + 1)); }\n'
+            'static_assert(same(ver_str_long, L"v1?" L"?/-0-gabc1234"));\n',
+            wide=True, flags=["-trigraphs"]))
+
+    def test_parentheses_and_wrapper_in_version_stay_in_both_headers(self):
         repo = self.fake_repo("app", describe=b"v1)_T(x-0-gabc1234\n")
         self.stamp(env=self.env)
         wide, narrow = self.headers(repo)
         self.assertIn('#define ver_str_long _T("v1)_T(x-0-gabc1234")\r\n', wide)
-        self.assertIn(b'#define mb_ver_str_long "v1x-0-gabc1234"\r\n', narrow)
-        self.assertIn(b'#define mb_ver_str "v1x.0"\r\n', narrow)
+        self.assertIn(b'#define mb_ver_str_long "v1)_T(x-0-gabc1234"\r\n', narrow)
+        self.assertIn(b'#define mb_ver_str "v1)_T(x.0"\r\n', narrow)
 
 
 class FindingGit(Tree):

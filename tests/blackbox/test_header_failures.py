@@ -28,13 +28,14 @@ class HeaderFailures(Tree):
         self.assertTrue(os.path.isfile(os.path.join(self.other, b"version_mb.h")))
 
     def test_read_only_existing_header(self):
+        kept = '#define ver_str _T("kept")\r\n'.encode("utf-16-le")
         with open(self.version_h, "wb") as f:
-            f.write(b"kept")
+            f.write(kept)
         os.chmod(self.version_h, 0o444)
         out = self.stamp(unprivileged=True)
         self.assertEqual(self.line_of(out, self.repo),
                          VERSION + b"create version.h ERROR\t" + self.shown(self.repo))
-        self.assertEqual(self.read(self.version_h), b"kept")
+        self.assertEqual(self.read(self.version_h), kept)
         self.assertIn(b"#define mb_ver_str_long", self.read(self.version_mb_h))
         self.assertOtherRepositoryStamped(out)
 
@@ -81,7 +82,7 @@ class HeaderFailures(Tree):
 
     def test_write_that_fails_leaves_an_empty_file_and_the_run_goes_on(self):
         with open(self.version_h, "wb") as f:
-            f.write(b"previous run")
+            f.write('#define ver_str _T("previous run")\r\n'.encode("utf-16-le"))
         created = self.stamp_time_ns(self.repo)
         # 512 bytes hold version_mb.h but not the UTF-16 version.h.
         out = self.stamp(file_size_limit=512)

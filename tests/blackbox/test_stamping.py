@@ -3,7 +3,7 @@
 import os
 import unittest
 
-from harness import Tree, compile_check, expected_header
+from harness import Tree, compile_check, expected_header, narrow_lines
 
 TAGGED_VERSION_H = (
     '#define ver_str _T("v1.2.5")\r\n'
@@ -45,10 +45,13 @@ class TaggedRepository(Tree):
 
     def test_every_run_rewrites_both_headers(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
-        # Longer files than the headers: nothing of them may remain.
-        for name in (b"version.h", b"version_mb.h"):
+        # Headers of an earlier run, longer than the new ones: nothing of
+        # them may remain.
+        stale = {b"version.h": '#define ver_str _T("v0")\r\n'.encode("utf-16-le"),
+                 b"version_mb.h": b'#define mb_ver_str "v0"\r\n'}
+        for name, start in stale.items():
             with open(os.path.join(repo, name), "wb") as f:
-                f.write(b"#error stale\r\n" * 500)
+                f.write(start + b"#error stale\r\n" * 500)
         self.stamp()
         self.assertEqual(self.read(os.path.join(repo, b"version.h")), TAGGED_VERSION_H)
         self.assertEqual(self.read(os.path.join(repo, b"version_mb.h")), TAGGED_VERSION_MB_H)
@@ -64,21 +67,37 @@ class VersionForms(Tree):
     """Each kind of tag and repository, through real git."""
 
     def test_version_text_and_header_lines(self):
+        long_tag = "release-candidate-with-a-rather-long-name"
         cases = [
             # name, how to make it, console version, dotted, short hash value
             ("untagged", dict(commits=1), "9fdc747", None, 0x9FDC),
             ("hyphens", dict(commits=6, tag="v1-2-3"), "v1-2-3-5-gdf90fe7", "v1.2.3.5", 0xDF90),
-            ("gamma", dict(commits=6, tag="v1-gamma"), "v1-gamma-5-gdf90fe7", "v1", 0xDF90),
+            # The last "-g" ends the tag: describe puts the count and hash last.
+            ("gamma", dict(commits=6, tag="v1-gamma"), "v1-gamma-5-gdf90fe7", "v1.gamma.5",
+             0xDF90),
+            ("gcc", dict(commits=6, tag="release-gcc-12"), "release-gcc-12-5-gdf90fe7",
+             "release.gcc.12.5", 0xDF90),
             ("exact", dict(commits=6, tag="v2.0", tag_after=6), "v2.0-0-gdf90fe7", "v2.0.0",
              0xDF90),
+            # Parentheses are the tag's own: both headers keep them.
+            ("parentheses", dict(commits=6, tag="v2.0(rc1)"), "v2.0(rc1)-5-gdf90fe7",
+             "v2.0(rc1).5", 0xDF90),
+            # However long the text, the short hash comes from the hash.
+            ("long tag", dict(commits=6, tag=long_tag), long_tag + "-5-gdf90fe7",
+             long_tag.replace("-", ".") + ".5", 0xDF90),
+            # Larger repositories print longer hashes: the same four digits.
+            ("abbrev 12", dict(commits=6, tag="v1.2", config={"core.abbrev": "12"}),
+             "v1.2-5-gdf90fe729411", "v1.2.5", 0xDF90),
         ]
         for name, how, version, dotted, short_int in cases:
             with self.subTest(name):
                 repo = self.make_repo(name, "app", **how)
                 out = self.stamp(self.path(name))
                 self.assertEqual(out, self.line(version.encode(), repo))
-                wide, _ = self.headers(repo)
-                self.assertEqual(wide, expected_header(version, dotted, short_int))
+                wide, narrow = self.headers(repo)
+                header = expected_header(version, dotted, short_int)
+                self.assertEqual(wide, header)
+                self.assertEqual(narrow, self.narrow(narrow_lines(header)))
 
     def test_quote_in_tag_is_escaped_in_both_headers(self):
         # git allows '"' in a tag name (not '\\'; the stand-in git covers that).

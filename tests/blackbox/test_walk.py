@@ -48,18 +48,24 @@ class RootPaths(Tree):
                          self.line(VERSION, self.root.encode() + b"//app"))
         self.assertTrue(os.path.exists(os.path.join(repo, b"version.h")))
 
-    def test_root_that_is_missing_or_a_file_prints_nothing(self):
+    def test_root_that_cannot_be_listed(self):
         file_root = os.path.join(self.tmp, "file")
         open(file_root, "w").close()
         for root in (os.path.join(self.tmp, "missing"), file_root, ""):
             with self.subTest(root=root):
-                self.assertEqual(self.stamp(root), b"")
+                status, out, err = self.run_verstamp([root])
+                self.assertEqual((status, out), (2, b""))
+                prefix = b"verstamp: cannot list " + self.shown(root.encode()) + b": "
+                self.assertTrue(err.startswith(prefix), err)
+                # The system's reason follows, on one line.
+                self.assertTrue(err.endswith(b"\n") and len(err) > len(prefix) + 2, err)
+                self.assertEqual(err.count(b"\n"), 1, err)
 
     def test_argument_count_other_than_one(self):
         for args in ([], ["a", "b"], ["a", "b", "c"]):
             with self.subTest(args=args):
                 status, out, _ = self.run_verstamp(args)
-                self.assertEqual((status, out), (0, b"no path or many path"))
+                self.assertEqual((status, out), (2, b"no path or many path"))
 
 
 class Names(Tree):

@@ -22,11 +22,11 @@ class WindowsOnly(Tree):
         self.assertEqual(out, version.encode() + b"\t" + windows_path(repo) + b"\r\r\n")
         wide, narrow = self.headers(repo)
         self.assertIn(f'#define ver_str_long _T("{version}")\r\n', wide)
-        # Code page 437 has e-acute as 0x82 and lacks the rest. The fullwidth
-        # quotation mark becomes "?", not a best-fit '"' that would end the
-        # literal.
-        self.assertIn(b'#define mb_ver_str_long "v\x82-??-5-gdf90fe7"\r\n', narrow)
-        self.assertIn(b'#define mb_ver_str "v\x82.??.5"\r\n', narrow)
+        # Code page 437 has e-acute as 0x82 and lacks the rest. What it lacks
+        # becomes an escaped "?": never a best-fit '"' that would end the
+        # literal, and never "??" that could begin a trigraph.
+        self.assertIn(b'#define mb_ver_str_long "v\x82-\\?\\?-5-gdf90fe7"\r\n', narrow)
+        self.assertIn(b'#define mb_ver_str "v\x82.\\?\\?.5"\r\n', narrow)
 
     def test_argument_beyond_the_ansi_code_page(self):
         root = self.path("\u7248\u672c \u00e9 \u0394")

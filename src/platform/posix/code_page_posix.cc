@@ -3,6 +3,8 @@
 
 namespace verstamp {
 
-NarrowText ToHeaderCodePage(TextView text) { return EncodeUtf8(text); }
+NarrowText ToHeaderCodePage(TextView text, std::string_view /*stand_in*/) {
+  return EncodeUtf8(text);
+}
 
 }  // namespace verstamp

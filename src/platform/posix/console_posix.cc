@@ -8,9 +8,9 @@ namespace verstamp {
 
 NativeString ConsoleTextOf(TextView text) { return EncodeUtf8(text); }
 
-void WriteToConsole(const NativeString& text) {
-  // A console that is gone leaves nowhere to report it.
-  WriteAll(STDOUT_FILENO, text);
-}
+// A console that is gone leaves nowhere to report it.
+void WriteToConsole(const NativeString& text) { WriteAll(STDOUT_FILENO, text); }
+
+void WriteToStandardError(const NativeString& text) { WriteAll(STDERR_FILENO, text); }
 
 }  // namespace verstamp

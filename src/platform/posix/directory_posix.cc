@@ -1,3 +1,6 @@
+#include <cerrno>
+#include <system_error>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,26 +18,29 @@ bool IsRealDirectory(const NativeString& path) {
 
 }  // namespace
 
-std::optional<std::vector<DirectoryEntry>> ListSubdirectories(const NativeString& path) {
+Listing ListSubdirectories(const NativeString& path) {
+  Listing listing;
   DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::vector<DirectoryEntry> subdirectories;
+  if (dir == nullptr) {
+    listing.failure = std::generic_category().message(errno);
+    return listing;
+  }
   while (const dirent* entry = readdir(dir)) {
     const unsigned char type = entry->d_type;
     // The listing's own type answers for nearly every entry; only a file
     // system that does not report types costs a status call per entry.
     if (type == DT_DIR || (type == DT_UNKNOWN && IsRealDirectory(JoinPath(path, entry->d_name)))) {
-      subdirectories.push_back(DirectoryEntry{entry->d_name, std::nullopt});
+      listing.subdirectories.push_back(DirectoryEntry{entry->d_name, std::nullopt});
     }
   }
   closedir(dir);
-  return subdirectories;
+  return listing;
 }
 
 bool PathExists(const NativeString& path) { return access(path.c_str(), F_OK) == 0; }
 
 std::optional<FileTime> RepositoryStampTime(const NativeString& path,
-                                            const DirectoryEntry& /*entry*/) {
+                                            std::optional<FileTime> /*listed_creation_time*/) {
 #ifdef STATX_BTIME
   struct statx info {};
   if (statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BTIME | STATX_MTIME, &info) != 0) {

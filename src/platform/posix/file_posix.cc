@@ -1,3 +1,5 @@
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,6 +8,36 @@
 #include "platform/posix/write_all_posix.h"
 
 namespace verstamp {
+
+ExistingFile InspectFile(const NativeString& path, std::size_t head_limit) {
+  using Kind = ExistingFile::Kind;
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) {
+    return ExistingFile{errno == ENOENT ? Kind::kMissing : Kind::kRefused, {}};
+  }
+  // Decided before anything is opened: opening a device or a FIFO can
+  // already have effects.
+  if (!S_ISREG(info.st_mode)) return ExistingFile{Kind::kRefused, {}};
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return ExistingFile{Kind::kRefused, {}};
+  ExistingFile existing{Kind::kReadable, std::string(head_limit, '\0')};
+  std::size_t filled = 0;
+  // Checked again on what was opened: the name may have changed meanwhile.
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  while (ok && filled < head_limit) {
+    const ssize_t count = read(fd, existing.head.data() + filled, head_limit - filled);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      ok = count == 0;
+      break;
+    }
+    filled += static_cast<std::size_t>(count);
+  }
+  close(fd);
+  if (!ok) return ExistingFile{Kind::kRefused, {}};
+  existing.head.resize(filled);
+  return existing;
+}
 
 WriteOutcome WriteWholeFile(const NativeString& path, std::string_view bytes) {
   // O_NOFOLLOW: a link planted in a cloned tree must not aim the write at

@@ -8,15 +8,14 @@
 #include "util/utf8.h"
 
 namespace verstamp {
+namespace {
 
-NativeString ConsoleTextOf(TextView text) { return WideFromText(text); }
-
-void WriteToConsole(const NativeString& text) {
-  // Standard output is a text stream: every line feed goes out as CR LF, so
-  // "\r\n" reaches the console as CR CR LF.
+void WriteTo(DWORD which, const NativeString& text) {
+  // Standard output and error are text streams: every line feed goes out as
+  // CR LF, so "\r\n" reaches the console as CR CR LF.
   std::wstring translated = text;
   ReplaceAll<wchar_t>(translated, L"\n", L"\r\n");
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE out = GetStdHandle(which);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
   DWORD mode = 0;
   if (GetConsoleMode(out, &mode)) {
@@ -34,5 +33,13 @@ void WriteToConsole(const NativeString& text) {
   // version. A console that is gone leaves nowhere to report it.
   WriteAll(out, EncodeUtf8(TextFromWide(translated)));
 }
+
+}  // namespace
+
+NativeString ConsoleTextOf(TextView text) { return WideFromText(text); }
+
+void WriteToConsole(const NativeString& text) { WriteTo(STD_OUTPUT_HANDLE, text); }
+
+void WriteToStandardError(const NativeString& text) { WriteTo(STD_ERROR_HANDLE, text); }
 
 }  // namespace verstamp

@@ -23,6 +23,33 @@ bool IsPlainFile(HANDLE file) {
 
 }  // namespace
 
+ExistingFile InspectFile(const NativeString& path, std::size_t head_limit) {
+  using Kind = ExistingFile::Kind;
+  // The reparse point itself, never its target; shared, so that opening it
+  // to look disturbs no one.
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid()) {
+    const DWORD error = GetLastError();
+    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return ExistingFile{missing ? Kind::kMissing : Kind::kRefused, {}};
+  }
+  if (!IsPlainFile(file.get())) return ExistingFile{Kind::kRefused, {}};
+  ExistingFile existing{Kind::kReadable, std::string(head_limit, '\0')};
+  std::size_t filled = 0;
+  while (filled < head_limit) {
+    DWORD count = 0;
+    if (!ReadFile(file.get(), existing.head.data() + filled,
+                  static_cast<DWORD>(head_limit - filled), &count, nullptr)) {
+      return ExistingFile{Kind::kRefused, {}};
+    }
+    if (count == 0) break;
+    filled += count;
+  }
+  existing.head.resize(filled);
+  return existing;
+}
+
 WriteOutcome WriteWholeFile(const NativeString& path, std::string_view bytes) {
   // Opened unshared, created when missing. Not truncated on opening: the new
   // text overwrites the old in place and the file is cut to its length after,

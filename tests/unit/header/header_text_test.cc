@@ -10,17 +10,20 @@ struct DottedCase {
   const char16_t* dotted;
 };
 
-TEST(DottedVersion, CutsAtFirstHashMarkAndDotsHyphens) {
+TEST(DottedVersion, CutsAtLastHashMarkAndDotsHyphens) {
   const DottedCase cases[] = {
       {u"v1.2-5-gabc1234", u"v1.2.5"},
       {u"v1-2-3-5-gabc1234", u"v1.2.3.5"},
-      {u"v1-gamma-5-gabc1234", u"v1"},  // the tag's own "-g" comes first
-      {u"abc1234", u""},                // the hash fallback has no "-g"
-      {u"-gabc1234", u""},              // "-g" at index 0 gives no dotted form
+      // The tag's own "-g" stays: describe puts the count and hash last.
+      {u"v1-gamma-5-gabc1234", u"v1.gamma.5"},
+      {u"release-gcc-12-5-gabc1234", u"release.gcc.12.5"},
+      {u"v2.0(rc1)-5-gabc1234", u"v2.0(rc1).5"},
+      {u"abc1234", u""},    // the hash fallback has no "-g"
+      {u"-gabc1234", u""},  // "-g" at index 0 gives no dotted form
       {u"x-g", u"x"},
   };
   for (const DottedCase& c : cases) {
-    EXPECT_EQ(DottedVersion(c.version), Text(c.dotted));
+    EXPECT_EQ(DottedVersion(c.version), Text(c.dotted)) << Text(c.version).size();
   }
 }
 
@@ -29,21 +32,23 @@ struct HashCase {
   std::uint32_t value;
 };
 
-TEST(ShortHashValue, ReadsFourHexDigitsFromTheRightPlace) {
+TEST(ShortHashValue, ReadsTheStartOfTheHashWhateverItsLength) {
   const HashCase cases[] = {
-      {u"v1.2-5-gabc1234", 0xABC1},  // start of the abbreviated hash
-      {u"a1b2c3d", 0xA1B2},          // the seven-character fallback
+      {u"v1.2-5-gabc1234", 0xABC1},            // start of the abbreviated hash
+      {u"v1.2-5-gabc123456789", 0xABC1},       // core.abbrev=12 and longer hashes
+      {u"release-gcc-12-5-g9876543", 0x9876},  // the last "-g", not the tag's
+      {u"a1b2c3d", 0xA1B2},                    // the seven-character fallback: its first four
       {u"ABCDEF0", 0xABCD},
       {u"abc", 0x0ABC},  // odd count: a "0" goes in front
       {u"f", 0x0F},
       {u"", 0},
-      // 40 characters or more: the start of the whole text, not the hash.
-      {u"face-release-candidate-with-a-5-g9876543", 0xFACE},
-      // 39 characters: still the hash.
-      {u"release-candidate-with-a-lon-5-g9876543", 0x9876},
+      {u"v1-0-gab", 0xAB},  // fewer than four after "-g": what there is
+      {u"v1-0-g", 0},
+      // However long the text, the hash decides.
+      {u"face-release-candidate-with-a-long-name-5-g9876543", 0x9876},
       // Anything that is not a hexadecimal digit counts as 0.
       {u"zz12345", 0x0012},
-      {u"rele-candidate-with-a-rather-long-name-5-g1234567", 0x0E0E},  // R and L are 0
+      {u"v1-0-gxyz1", 0x0001},
   };
   for (const HashCase& c : cases) {
     const Text version(c.version);
@@ -51,8 +56,10 @@ TEST(ShortHashValue, ReadsFourHexDigitsFromTheRightPlace) {
   }
 }
 
-TEST(EscapeForLiteral, EscapesQuoteAndBackslashOnly) {
+TEST(EscapeForLiteral, EscapesQuoteBackslashAndQuestionMark) {
   EXPECT_EQ(EscapeForLiteral(u"v1\"x\\y)_T(\u00e9"), Text(u"v1\\\"x\\\\y)_T(\u00e9"));
+  // "??/" would be a trigraph for a backslash.
+  EXPECT_EQ(EscapeForLiteral(u"v?\?/"), Text(u"v\\?\\?/"));
   EXPECT_EQ(EscapeForLiteral(u""), Text());
 }
 

@@ -22,26 +22,26 @@ TEST(ToNarrowHeader, StripsWrappersAndPrefixesNames) {
             "#define mb_ver_short_int 43969\r\n");
 }
 
-struct ReplacementCase {
-  const char* narrow;
-  const char* expected;
+struct LineCase {
+  const char16_t* line;
+  const char16_t* narrow;
 };
 
-TEST(UseNarrowNames, ReplacesInOrderEverywhere) {
-  const ReplacementCase cases[] = {
-      // Inside the version text too: a ")" or "_T(" there is lost.
-      {"#define ver_str_long _T(\"v1)-0-gabc\")\r\n", "#define mb_ver_str_long \"v1-0-gabc\"\r\n"},
-      {"#define ver_str_long _T(\"a_T(b\")\r\n", "#define mb_ver_str_long \"ab\"\r\n"},
-      // "_T(" goes before ")" does: "_T)(" keeps its "_T(" only once ")" is gone.
-      {"_T)(", "_T("},
-      {"#define #define x", "#define mb_#define mb_x"},
-      {"#defined", "#defined"},
-      {"", ""},
+TEST(NarrowHeaderLines, RemovesOnlyTheWrapperAroundEachLiteral) {
+  const LineCase cases[] = {
+      // Inside the literal, ")" and "_T(" are the version's own and stay.
+      {u"#define ver_str_long _T(\"v2.0(rc1)-5-gabc\")\r\n",
+       u"#define mb_ver_str_long \"v2.0(rc1)-5-gabc\"\r\n"},
+      {u"#define ver_str_long _T(\"a_T(b)\")\r\n", u"#define mb_ver_str_long \"a_T(b)\"\r\n"},
+      {u"#define ver_str_long _T(\"x\\\")\")\r\n", u"#define mb_ver_str_long \"x\\\")\"\r\n"},
+      {u"#define ver_int 250320\r\n", u"#define mb_ver_int 250320\r\n"},
+      {u"#define BUILD_DATEX _T(\"07e90314\")\r\n", u"#define mb_BUILD_DATEX \"07e90314\"\r\n"},
+      // Every line is handled, the last one also without a line end.
+      {u"#define a 1\r\n#define b _T(\"2\")", u"#define mb_a 1\r\n#define mb_b \"2\""},
+      {u"", u""},
   };
-  for (const ReplacementCase& c : cases) {
-    NarrowText text = c.narrow;
-    UseNarrowNames(text);
-    EXPECT_EQ(text, c.expected) << c.narrow;
+  for (const LineCase& c : cases) {
+    EXPECT_EQ(NarrowHeaderLines(c.line), Text(c.narrow)) << Text(c.line).size();
   }
 }
 
@@ -58,9 +58,8 @@ TEST(ToNarrowHeader, KeepsTheWholeText) {
   EXPECT_NE(
       narrow.find("#define mb_ver_str_long \"" + std::string(3000, 'x') + "-1-gabc1234\"\r\n"),
       std::string::npos);
-  // The last line is there: nothing was cut off. (The short hash of so long a
-  // text comes from its start, "xxxx", hence 0.)
-  EXPECT_TRUE(narrow.ends_with("\r\n#define mb_ver_short_int 0\r\n"));
+  // The last line is there: nothing was cut off.
+  EXPECT_TRUE(narrow.ends_with("\r\n#define mb_ver_short_int 43969\r\n"));
 }
 
 }  // namespace

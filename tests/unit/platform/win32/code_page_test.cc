@@ -18,20 +18,22 @@ TEST(ToHeaderCodePage, UsesTheOemCodePageWithoutBestFit) {
       {u"v1.2-5-gabc1234", "v1.2-5-gabc1234"},
       {u"v\u00e9", "v\x82"},
       {u"\u00fc\u00e0", "\x81\x85"},
-      // Characters 437 lacks become its default character...
-      {u"\u6f22\u5b57", "??"},
+      // Characters 437 lacks become the stand-in, one for each...
+      {u"\u6f22\u5b57", "<><>"},
+      {u"a\U0001F600b", "a<>b"},
       // ...also where a best-fit look-alike would stand for an escaped
       // character and end the string literal early.
-      {u"\uff02\uff3c", "??"},
+      {u"\uff02\uff3c", "<><>"},
+      {u"v\u00e9\u6f22", "v\x82<>"},
       {u"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(ToHeaderCodePage(c.text), c.narrow);
+  for (const auto& c : cases) EXPECT_EQ(ToHeaderCodePage(c.text, "<>"), c.narrow);
 }
 
 TEST(ToNarrowHeader, NamesAndWrappersAroundOemText) {
   if (GetOEMCP() != 437) GTEST_SKIP() << "the case is one of code page 437";
   EXPECT_EQ(ToNarrowHeader(u"#define ver_str_long _T(\"v\u00e9\u6f22\")\r\n"),
-            "#define mb_ver_str_long \"v\x82?\"\r\n");
+            "#define mb_ver_str_long \"v\x82\\?\"\r\n");
 }
 
 TEST(ConsoleTextOf, KeepsEveryCharacter) {

@@ -16,10 +16,10 @@ TEST(ListSubdirectories, ListsDirectoriesWithTheirCreationTimes) {
   dir.MakeDirectory(L"\u00e9t\u00e9 \u6f22");
   dir.MakeDirectory(L".git");
   dir.WriteFile(L"file", "x");
-  const auto listed = ListSubdirectories(dir.path());
-  ASSERT_TRUE(listed.has_value());
+  const Listing listed = ListSubdirectories(dir.path());
+  ASSERT_FALSE(listed.failure.has_value());
   std::vector<std::wstring> names;
-  for (const DirectoryEntry& entry : *listed) {
+  for (const DirectoryEntry& entry : listed.subdirectories) {
     if (entry.name == L"." || entry.name == L"..") continue;
     names.push_back(entry.name);
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -36,8 +36,14 @@ TEST(ListSubdirectories, ListsDirectoriesWithTheirCreationTimes) {
 TEST(ListSubdirectories, NothingForWhatCannotBeListed) {
   TempDir dir;
   dir.WriteFile(L"file", "x");
-  EXPECT_FALSE(ListSubdirectories(dir / L"missing").has_value());
-  EXPECT_FALSE(ListSubdirectories(dir / L"file").has_value());
+  for (const std::wstring& path : {dir / L"missing", dir / L"file", std::wstring()}) {
+    const Listing listed = ListSubdirectories(path);
+    ASSERT_TRUE(listed.failure.has_value());
+    // The system's words, without Windows' line end after them.
+    EXPECT_FALSE(listed.failure->empty());
+    EXPECT_NE(listed.failure->back(), L'\n');
+    EXPECT_TRUE(listed.subdirectories.empty());
+  }
 }
 
 TEST(PathExists, FilesAndDirectoriesAlike) {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "platform/native_string.h"
+
+namespace verstamp {
+
+// What the command line asks for.
+struct Options {
+  NativeString root;
+  bool include_root = false;
+  bool strict = false;
+  bool rebuild_on_change = false;
+};
+
+struct ParsedCommandLine {
+  enum class Action {
+    kStamp,
+    kShowHelp,
+    kShowVersion,
+    kWrongPathCount,  // no ROOT, or more than one
+    kBadOption,       // `message` says which and why
+  };
+  Action action = Action::kStamp;
+  Options options;
+  NativeString message;
+};
+
+// Reads the arguments after the program name. Options come before ROOT;
+// "--" ends them, and so does the first argument that is not one.
+ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments);
+
+// The text of --help.
+std::string UsageText();
+
+}  // namespace verstamp

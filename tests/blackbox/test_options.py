@@ -1,0 +1,222 @@
+"""Options, exit statuses, SOURCE_DATE_EPOCH and files that are not
+verstamp's: verstamp as a build step."""
+
+import os
+import re
+import time
+import unittest
+
+from harness import ON_WINDOWS, Tree, expected_header, narrow_lines
+
+VERSION = b"v1.2-5-gdf90fe7"
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def project_version():
+    with open(os.path.join(HERE, "..", "..", "CMakeLists.txt")) as f:
+        return re.search(r"project\(verstamp VERSION (\S+)", f.read())[1]
+
+
+# Standard output and error are text streams on Windows.
+NL = b"\r\n" if ON_WINDOWS else b"\n"
+USAGE_START = b"usage: verstamp [OPTION]... ROOT" + NL
+
+
+class CommandLine(Tree):
+    def test_options_and_statuses(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        version_line = f"verstamp {project_version()}".encode() + NL
+        cases = [
+            # arguments, status, standard output (USAGE_START: how it begins), standard error
+            (["-h"], 0, USAGE_START, b""),
+            (["--help", "a", "b"], 0, USAGE_START, b""),
+            (["-V"], 0, version_line, b""),
+            (["--version"], 0, version_line, b""),
+            (["--colour", self.root], 2, b"", b"verstamp: unknown option '--colour'; try --help" + NL),
+            (["-x"], 2, b"", b"verstamp: unknown option '-x'; try --help" + NL),
+            ([], 2, b"no path or many path", b""),
+            ([self.root, self.root], 2, b"no path or many path", b""),
+            # Options come before ROOT; after it they are paths.
+            ([self.root, "--strict"], 2, b"no path or many path", b""),
+            (["--strict", "--", self.root], 0, self.line(VERSION, repo), b""),
+        ]
+        for args, status, out, err in cases:
+            with self.subTest(args=args):
+                got_status, got_out, got_err = self.run_verstamp(args)
+                self.assertEqual((got_status, got_err), (status, err))
+                if out is USAGE_START:
+                    self.assertTrue(got_out.startswith(out), got_out)
+                    for option in (b"--include-root", b"--strict", b"--rebuild-on-change",
+                                   b"SOURCE_DATE_EPOCH"):
+                        self.assertIn(option, got_out)
+                else:
+                    self.assertEqual(got_out, out)
+
+    def test_nothing_is_stamped_on_a_usage_error(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        for args in (["--bogus", self.root], [self.root, "extra"]):
+            with self.subTest(args=args):
+                self.assertEqual(self.run_verstamp(args)[0], 2)
+                self.assertNoHeaders(repo)
+
+
+class Strict(Tree):
+    def test_status_one_when_a_line_shows_an_error_and_the_rest_is_stamped(self):
+        good = self.make_repo("a-good", commits=6, tag="v1.2")
+        empty = self.make_repo("b-empty", commits=0)
+        later = self.make_repo("c-later", commits=6, tag="v1.2")
+        status, out, _ = self.run_verstamp(["--strict", self.root])
+        self.assertEqual(status, 1)
+        for repo in (good, later):
+            self.assertIn(self.line(VERSION, repo), out)
+            self.assertTrue(os.path.isfile(os.path.join(repo, b"version.h")))
+        self.assertIn(self.line(b"git ERROR", empty), out)
+        # Without --strict the same run is a success.
+        self.assertEqual(self.run_verstamp()[0], 0)
+
+    def test_header_errors_count_and_a_clean_run_is_zero(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        self.assertEqual(self.run_verstamp(["--strict", self.root])[0], 0)
+        os.chmod(os.path.join(repo, b"version_mb.h"), 0o444)
+        status, out, _ = self.run_verstamp(["--strict", self.root], unprivileged=True)
+        self.assertEqual((status, out), (1, self.line(VERSION, repo,
+                                                      b"create version_mb.h ERROR")))
+
+
+class IncludeRoot(Tree):
+    def test_root_is_stamped_last_after_nested_repositories(self):
+        root = self.make_repo(commits=6, tag="v1.2")  # the root itself
+        outer = self.make_repo("outer", commits=6, tag="v1.2")
+        inner = self.make_repo("outer", "inner", commits=6, tag="v1.2")
+        created = self.stamp_time_ns(root)
+        out = self.stamp("--include-root", self.root)
+        self.assertEqual(out, self.line(VERSION, inner) + self.line(VERSION, outer) +
+                         self.line(VERSION, self.root.encode()))
+        self.assertStampedWith(root, created)
+        wide, _ = self.headers(root)
+        self.assertEqual(wide, expected_header(VERSION.decode(), "v1.2.5", 0xDF90))
+
+    def test_root_without_git_is_not_stamped(self):
+        inner = self.make_repo("inner", commits=6, tag="v1.2")
+        self.assertEqual(self.stamp("--include-root", self.root), self.line(VERSION, inner))
+        self.assertNoHeaders(self.path())
+
+
+class RebuildOnChange(Tree):
+    def header_times(self, repo):
+        return [os.stat(os.path.join(repo, name)).st_mtime_ns
+                for name in (b"version.h", b"version_mb.h")]
+
+    def assertWrittenNow(self, repo, created, since_ns):
+        for mtime in self.header_times(repo):
+            self.assertNotEqual(mtime, created)
+            # File times come from the kernel's coarse clock: allow a tick.
+            self.assertGreaterEqual(mtime, since_ns - 50_000_000)
+
+    def test_new_version_keeps_the_time_of_writing(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        created = self.stamp_time_ns(repo)
+        # No headers yet: the version is new.
+        before = time.time_ns()
+        self.stamp("--rebuild-on-change", self.root)
+        self.assertWrittenNow(repo, created, before)
+        # The same version again: back-dated as always. (Wine takes a
+        # directory's last-write time for its creation time: read it anew.)
+        created = self.stamp_time_ns(repo)
+        self.stamp("--rebuild-on-change", self.root, clock="2025-03-21 12:00:00")
+        self.assertStampedWith(repo, created)
+        self.assertIn('BUILD_DATE _T("2025-03-21")', self.headers(repo)[0])
+        # A new commit is a new version.
+        self.commit(repo, 7)
+        before = time.time_ns()
+        out = self.stamp("--rebuild-on-change", self.root)
+        new_version = self.git(repo, "describe", "--tags", "--long").encode()
+        self.assertEqual(out, self.line(new_version, repo))
+        self.assertTrue(new_version.startswith(b"v1.2-6-g"))
+        self.assertWrittenNow(repo, created, before)
+
+    def test_without_the_option_a_new_version_is_back_dated(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        self.stamp()
+        self.commit(repo, 7)
+        created = self.stamp_time_ns(repo)
+        out = self.stamp()
+        self.assertIn(b"v1.2-6-g", out)
+        self.assertStampedWith(repo, created)
+
+
+class SourceDateEpoch(Tree):
+    def test_fixed_date_and_time_in_utc(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        created = self.stamp_time_ns(repo)
+        # 2023-11-14 22:13:20 UTC; already the 15th in Tokyo, whose zone and
+        # the running clock are both ignored.
+        self.stamp(env={"SOURCE_DATE_EPOCH": "1700000000"}, tz="Asia/Tokyo",
+                   clock="2030-01-01 00:00:00")
+        header = expected_header(VERSION.decode(), "v1.2.5", 0xDF90, [
+            "#define ver_int 231114",
+            '#define BUILD_DATEX _T("07e70b0e")',
+            '#define BUILD_DATE _T("2023-11-14")',
+            "#define BUILD_TIME_T 1700000000",
+            "#define BUILD_YEAR 2023",
+            "#define BUILD_SHORT_YEAR 23",
+            "#define BUILD_MONTH 11",
+        ])
+        self.assertStampedWith(repo, created)
+        self.assertEqual(self.read(os.path.join(repo, b"version.h")),
+                         header.encode("utf-16-le"))
+        self.assertEqual(self.read(os.path.join(repo, b"version_mb.h")),
+                         narrow_lines(header).encode())
+
+    def test_malformed_value_is_a_usage_error_and_nothing_is_written(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        for value in ("1700000000.5", "soon", "", "+1700000000", " 1700000000"):
+            with self.subTest(value=value):
+                status, out, err = self.run_verstamp(env={"SOURCE_DATE_EPOCH": value})
+                self.assertEqual((status, out), (2, b""))
+                self.assertIn(b"SOURCE_DATE_EPOCH", err)
+                self.assertIn(value.encode(), err)
+                self.assertNoHeaders(repo)
+
+
+class ForeignHeaders(Tree):
+    def test_project_headers_are_kept_byte_for_byte(self):
+        repo = self.make_repo("app", commits=5, tag="v1.2")
+        own = b"#ifndef VERSION_H\n#define VERSION_H\n#define PROJECT_VERSION \"3.1\"\n#endif\n"
+        with open(os.path.join(repo, b"version.h"), "wb") as f:
+            f.write(own)
+        self.git(repo, "add", "version.h")
+        self.commit(repo, 6)  # tracked: the project's own file
+        out = self.stamp()
+        version = self.git(repo, "describe", "--tags", "--long").encode()
+        self.assertEqual(out, self.line(version, repo, b"foreign version.h ERROR"))
+        self.assertEqual(self.read(os.path.join(repo, b"version.h")), own)
+        self.assertEqual(self.git(repo, "status", "--porcelain", "--", "version.h"), "")
+        self.assertIn(b"#define mb_ver_str_long", self.read(os.path.join(repo, b"version_mb.h")))
+
+    def test_foreign_narrow_header_and_both(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        mine = b"// generated by the project\n#define mb_VERSION 1\n"
+        with open(os.path.join(repo, b"version_mb.h"), "wb") as f:
+            f.write(mine)
+        self.assertEqual(self.stamp(), self.line(VERSION, repo, b"foreign version_mb.h ERROR"))
+        self.assertEqual(self.read(os.path.join(repo, b"version_mb.h")), mine)
+        self.assertTrue(self.headers(repo)[0].startswith('#define ver_str _T("v1.2.5")'))
+        # A narrow "#define ver_str" is not version.h either.
+        with open(os.path.join(repo, b"version.h"), "wb") as f:
+            f.write(b"#define ver_str \"mine\"\n")
+        self.assertEqual(self.stamp(), self.line(
+            VERSION, repo, b"foreign version.h ERRORforeign version_mb.h ERROR"))
+        self.assertEqual(self.read(os.path.join(repo, b"version.h")), b"#define ver_str \"mine\"\n")
+
+    def test_empty_file_is_taken_over(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        for name in (b"version.h", b"version_mb.h"):
+            open(os.path.join(repo, name), "wb").close()
+        self.assertEqual(self.stamp(), self.line(VERSION, repo))
+        self.assertTrue(self.read(os.path.join(repo, b"version_mb.h")).startswith(
+            b'#define mb_ver_str "v1.2.5"'))
+
+
+if __name__ == "__main__":
+    unittest.main()
