@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include <optional>
+
 namespace verstamp {
 namespace {
 
@@ -12,11 +14,60 @@ bool LooksLikeOption(const NativeString& argument) {
   return argument.size() > 1 && argument[0] == NativeChar('-');
 }
 
+// A count of at least 1 and at most `limit`, in decimal digits only.
+std::optional<int> PositiveNumber(const NativeString& text, int limit) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int value = 0;
+  for (const NativeChar digit : text) {
+    if (digit < NativeChar('0') || digit > NativeChar('9')) return std::nullopt;
+    value = value * 10 + (digit - NativeChar('0'));
+  }
+  if (value < 1 || value > limit) return std::nullopt;
+  return value;
+}
+
+// An option that takes a value: "--name VALUE" or "--name=VALUE" for the
+// long form, "-xVALUE" or "-x VALUE" for the short one (when it has one).
+class ValueOption {
+ public:
+  enum class Match { kOther, kValue, kValueMissing };
+
+  ValueOption(std::string_view long_name, std::string_view short_name)
+      : long_name_(NativeFromAscii(long_name)), short_name_(NativeFromAscii(short_name)) {}
+
+  // Whether `arguments[next]` is this option; its value is then put in
+  // `value` and `next` names the option's last argument.
+  Match Take(std::span<const NativeString> arguments, std::size_t& next,
+             NativeString& value) const {
+    const NativeString& argument = arguments[next];
+    const NativeString long_with_value = long_name_ + NativeChar('=');
+    if (argument.starts_with(long_with_value)) {
+      value = argument.substr(long_with_value.size());
+      return Match::kValue;
+    }
+    const bool is_short = !short_name_.empty() && argument.starts_with(short_name_);
+    if (is_short && argument.size() > short_name_.size()) {
+      value = argument.substr(short_name_.size());
+      return Match::kValue;
+    }
+    if (argument != long_name_ && !is_short) return Match::kOther;
+    if (next + 1 >= arguments.size()) return Match::kValueMissing;
+    value = arguments[++next];
+    return Match::kValue;
+  }
+
+ private:
+  NativeString long_name_;
+  NativeString short_name_;
+};
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
   using Action = ParsedCommandLine::Action;
   ParsedCommandLine parsed;
+  constexpr int kMaxSeconds = 86400;
+  const ValueOption git_timeout("--git-timeout", "");
   std::size_t next = 0;
   for (; next < arguments.size() && LooksLikeOption(arguments[next]); ++next) {
     const NativeString& argument = arguments[next];
@@ -32,7 +83,20 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
       parsed.action = Action::kShowVersion;
       return parsed;
     }
-    if (Is(argument, "--include-root")) {
+    NativeString value;
+    if (const ValueOption::Match match = git_timeout.Take(arguments, next, value);
+        match != ValueOption::Match::kOther) {
+      const std::optional<int> seconds =
+          match == ValueOption::Match::kValue ? PositiveNumber(value, kMaxSeconds) : std::nullopt;
+      if (!seconds) {
+        parsed.action = Action::kBadOption;
+        parsed.message = NativeFromAscii(
+            "verstamp: --git-timeout needs a whole number of seconds from 1 to 86400; try "
+            "--help\n");
+        return parsed;
+      }
+      parsed.options.git_timeout_seconds = *seconds;
+    } else if (Is(argument, "--include-root")) {
       parsed.options.include_root = true;
     } else if (Is(argument, "--strict")) {
       parsed.options.strict = true;
@@ -66,6 +130,9 @@ std::string UsageText() {
          "                         when the version differs from the one version.h holds,\n"
          "                         keep the time of writing, so that builds recompile what\n"
          "                         includes the headers\n"
+         "      --git-timeout SECONDS\n"
+         "                         end a git that has not finished after SECONDS (default 60);\n"
+         "                         its repository gets git ERROR\n"
          "  --                     end of options\n"
          "\n"
          "SOURCE_DATE_EPOCH, when set, gives the date and time lines (seconds since 1970, UTC).\n"

@@ -13,6 +13,8 @@ struct Options {
   bool include_root = false;
   bool strict = false;
   bool rebuild_on_change = false;
+  // How long one git may take before it is ended.
+  int git_timeout_seconds = 60;
 };
 
 struct ParsedCommandLine {
@@ -21,7 +23,7 @@ struct ParsedCommandLine {
     kShowHelp,
     kShowVersion,
     kWrongPathCount,  // no ROOT, or more than one
-    kBadOption,       // `message` says which and why
+    kBadOption,       // an unknown option or a bad value: `message` says which
   };
   Action action = Action::kStamp;
   Options options;

@@ -3,7 +3,6 @@
 #include "app/options.h"
 #include "app/source_date_epoch.h"
 #include "platform/console.h"
-#include "platform/directory.h"
 #include "platform/environment.h"
 #include "platform/startup.h"
 #include "util/utf8.h"
@@ -35,23 +34,39 @@ bool ReadSourceDateEpoch(std::optional<ClockReading>& clock) {
   return true;
 }
 
+void ShowOutcome(const RepositoryOutcome& outcome, int git_timeout_seconds) {
+  // git's own complaints first, so they stand just before the line they
+  // belong to.
+  PassOnToStandardError(outcome.answer.git_errors);
+  if (outcome.answer.timed_out) {
+    Complain(NativeFromAscii("git did not finish within " + std::to_string(git_timeout_seconds) +
+                             " s in ") +
+             outcome.path);
+  }
+  WriteToConsole(ConsoleLine(outcome));
+}
+
 int Stamp(const Options& options) {
   StampSettings settings;
   settings.rebuild_on_change = options.rebuild_on_change;
+  settings.git_time_limit = std::chrono::seconds(options.git_timeout_seconds);
   if (!ReadSourceDateEpoch(settings.fixed_clock)) return kUsageError;
   const SystemGit git;
   bool any_error = false;
-  const auto stamp = [&](const NativeString& path, std::optional<FileTime> listed_creation_time) {
-    const RepositoryOutcome outcome = StampRepository(path, listed_creation_time, settings, git);
+  WalkHandlers handlers;
+  handlers.on_repository = [&](FoundRepository&& repository) {
+    const RepositoryOutcome outcome = StampRepository(repository, settings, git);
     any_error = any_error || CarriesError(outcome);
-    WriteToConsole(ConsoleLine(outcome));
+    ShowOutcome(outcome, options.git_timeout_seconds);
   };
-  if (const std::optional<NativeString> failure = WalkDirectory(options.root, stamp)) {
+  handlers.on_exhausted = [&](const NativeString& path, const NativeString& reason) {
+    any_error = true;
+    Complain(NativeFromAscii("cannot open ") + path + NativeFromAscii(": ") + reason);
+  };
+  if (const std::optional<NativeString> failure =
+          WalkTree(options.root, options.include_root, handlers)) {
     Complain(NativeFromAscii("cannot list ") + options.root + NativeFromAscii(": ") + *failure);
     return kUsageError;
-  }
-  if (options.include_root && PathExists(JoinPath(options.root, NativeFromAscii(".git")))) {
-    stamp(options.root, std::nullopt);
   }
   return options.strict && any_error ? 1 : 0;
 }

@@ -5,11 +5,13 @@
 
 namespace verstamp {
 
-// The variables that make git work on some other repository than the one it
-// stands in (those `git rev-parse --local-env-vars` lists). They are removed
-// from git's environment so that each repository describes itself, also when
-// the tool runs from a git hook.
-inline constexpr std::array<std::string_view, 16> kGitRepositoryVariables = {
+// The variables removed from git's environment: those that make git work on
+// some other repository than the one it stands in (what
+// `git rev-parse --local-env-vars` lists), so that each repository describes
+// itself, also when verstamp runs from a git hook; and the caller's ceiling
+// directories, which verstamp sets itself for each repository.
+inline constexpr std::array<std::string_view, 17> kGitVariablesRemoved = {
+    "GIT_CEILING_DIRECTORIES",
     "GIT_ALTERNATE_OBJECT_DIRECTORIES",
     "GIT_CONFIG",
     "GIT_CONFIG_PARAMETERS",

@@ -13,17 +13,33 @@ constexpr std::array<std::string_view, 2> kRevParse = {"rev-parse", "HEAD"};
 
 // The first line of a git that succeeded; nothing for one that failed, so
 // that an error text on standard output never becomes a version.
-std::optional<Text> ReadFirstLine(const GitRunner& git, const NativeString& work_tree,
+std::optional<Text> ReadFirstLine(const GitRunner& git, const GitWorkTree& work_tree,
                                   std::span<const std::string_view> arguments,
                                   ErrorOutput error_output, VersionAnswer& answer) {
-  const ChildResult result = git.Run(work_tree, arguments, error_output);
-  if (result.status == ChildResult::Status::kNotStarted) {
-    ++answer.runs_not_started;
-    return std::nullopt;
+  ChildRequest request;
+  request.arguments = arguments;
+  request.working_directory = work_tree.directory;
+  if (work_tree.ceiling) {
+    request.extra_environment.push_back(NativeFromAscii("GIT_CEILING_DIRECTORIES=") +
+                                        *work_tree.ceiling);
   }
-  if (result.status != ChildResult::Status::kSucceeded || result.first_line.empty()) {
-    return std::nullopt;
+  request.error_output = error_output;
+  request.time_limit = work_tree.time_limit;
+  const ChildResult result = git.Run(request);
+  answer.git_errors += result.error_output;
+  switch (result.status) {
+    case ChildResult::Status::kNotStarted:
+      ++answer.runs_not_started;
+      return std::nullopt;
+    case ChildResult::Status::kTimedOut:
+      answer.timed_out = true;
+      return std::nullopt;
+    case ChildResult::Status::kFailed:
+      return std::nullopt;
+    case ChildResult::Status::kSucceeded:
+      break;
   }
+  if (result.first_line.empty()) return std::nullopt;
   return VersionTextFromLine(result.first_line);
 }
 
@@ -31,27 +47,27 @@ std::optional<Text> ReadFirstLine(const GitRunner& git, const NativeString& work
 
 SystemGit::SystemGit() {
   if (std::optional<NativeString> path = FindOnSearchPath("git")) {
-    program_ = Program{std::move(*path), EnvironmentWithout(kGitRepositoryVariables)};
+    program_ = Program{std::move(*path), EnvironmentWithout(kGitVariablesRemoved)};
   }
 }
 
-ChildResult SystemGit::Run(const NativeString& work_tree,
-                           std::span<const std::string_view> arguments,
-                           ErrorOutput error_output) const {
+ChildResult SystemGit::Run(const ChildRequest& request) const {
   // No git on the search path is a command that ran and printed nothing.
-  if (!program_) return ChildResult{ChildResult::Status::kFailed, {}};
-  return RunProgram(*program_, arguments, work_tree, error_output);
+  if (!program_) return ChildResult{ChildResult::Status::kFailed, {}, {}};
+  return RunProgram(*program_, request);
 }
 
-VersionAnswer QueryVersion(const GitRunner& git, const NativeString& work_tree) {
+VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree) {
   VersionAnswer answer;
   answer.version =
       ReadFirstLine(git, work_tree, kDescribe, ErrorOutput::kDiscard, answer).value_or(Text());
-  if (answer.version.empty()) {
+  // A git that did not finish is not asked again: the second query would
+  // most likely hang the same way, doubling the wait.
+  if (answer.version.empty() && !answer.timed_out) {
     // Without tags describe fails; the commit hash stands in. Its error
-    // output reaches the console.
+    // output is shown with the repository's line.
     if (std::optional<Text> hash =
-            ReadFirstLine(git, work_tree, kRevParse, ErrorOutput::kInherit, answer)) {
+            ReadFirstLine(git, work_tree, kRevParse, ErrorOutput::kCapture, answer)) {
       answer.version = AbbreviatedHash(*hash);
     }
   }

@@ -1,23 +1,21 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
-#include <span>
-#include <string_view>
+#include <string>
 
+#include "platform/directory.h"
 #include "platform/native_string.h"
 #include "platform/process.h"
 #include "util/text.h"
 
 namespace verstamp {
 
-// Runs git in a work tree; a seam so that the query's rules can be tested
-// without a git.
+// Runs git; a seam so that the query's rules can be tested without a git.
 class GitRunner {
  public:
   virtual ~GitRunner() = default;
-  virtual ChildResult Run(const NativeString& work_tree,
-                          std::span<const std::string_view> arguments,
-                          ErrorOutput error_output) const = 0;
+  virtual ChildResult Run(const ChildRequest& request) const = 0;
 };
 
 // The git found once on the search path, run directly with an environment
@@ -25,11 +23,20 @@ class GitRunner {
 class SystemGit final : public GitRunner {
  public:
   SystemGit();
-  ChildResult Run(const NativeString& work_tree, std::span<const std::string_view> arguments,
-                  ErrorOutput error_output) const override;
+  ChildResult Run(const ChildRequest& request) const override;
 
  private:
   std::optional<Program> program_;
+};
+
+// Where git is asked, and for how long.
+struct GitWorkTree {
+  const Directory* directory = nullptr;
+  // The repository directory's parent as an absolute path: git must not look
+  // there or above for a repository when the directory's own .git is none.
+  // Nothing where the platform cannot tell where the parent stands.
+  std::optional<NativeString> ceiling;
+  std::chrono::milliseconds time_limit{60'000};
 };
 
 // What asking git for a work tree's version came to.
@@ -39,10 +46,15 @@ struct VersionAnswer {
   Text version;
   // How many git runs could not be started at all.
   int runs_not_started = 0;
+  // Whether a git run was ended at the time limit.
+  bool timed_out = false;
+  // What the commit hash query wrote to its error output, to be shown with
+  // the repository's line.
+  std::string git_errors;
 
   friend bool operator==(const VersionAnswer&, const VersionAnswer&) = default;
 };
 
-VersionAnswer QueryVersion(const GitRunner& git, const NativeString& work_tree);
+VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree);
 
 }  // namespace verstamp

@@ -13,20 +13,19 @@ constexpr std::size_t kHeadLimit = 8192;
 
 using OwnershipTest = bool (*)(std::string_view);
 
-HeaderOutcome WriteHeader(const NativeString& path, const ExistingFile& existing,
-                          OwnershipTest is_own, std::string_view bytes,
-                          std::optional<FileTime> stamp) {
+HeaderOutcome WriteHeader(const Directory& repository, const NativeString& name,
+                          const ExistingFile& existing, OwnershipTest is_own,
+                          std::string_view bytes, std::optional<FileTime> stamp) {
   if (existing.kind == ExistingFile::Kind::kRefused) return HeaderOutcome::kNotCreated;
   if (existing.kind == ExistingFile::Kind::kReadable && !is_own(existing.head)) {
     return HeaderOutcome::kForeign;
   }
-  switch (WriteWholeFile(path, bytes)) {
+  switch (WriteReplacement(repository, name, bytes, existing, stamp)) {
     case WriteOutcome::kWritten:
-      if (stamp) StampFileTimes(path, *stamp);
       return HeaderOutcome::kWritten;
-    case WriteOutcome::kOpenFailed:
+    case WriteOutcome::kNotCreated:
       return HeaderOutcome::kNotCreated;
-    case WriteOutcome::kWriteFailed:
+    case WriteOutcome::kNotWritten:
       break;
   }
   return HeaderOutcome::kNotWritten;
@@ -34,21 +33,21 @@ HeaderOutcome WriteHeader(const NativeString& path, const ExistingFile& existing
 
 }  // namespace
 
-HeaderOutcomes WriteHeaderFiles(const NativeString& repository, TextView version, TextView header,
+HeaderOutcomes WriteHeaderFiles(const Directory& repository, TextView version, TextView header,
                                 const HeaderTimes& times) {
-  const NativeString version_h = JoinPath(repository, NativeFromAscii("version.h"));
-  const NativeString version_mb_h = JoinPath(repository, NativeFromAscii("version_mb.h"));
-  const ExistingFile existing_h = InspectFile(version_h, kHeadLimit);
-  const ExistingFile existing_mb_h = InspectFile(version_mb_h, kHeadLimit);
+  const NativeString version_h = NativeFromAscii("version.h");
+  const NativeString version_mb_h = NativeFromAscii("version_mb.h");
+  const ExistingFile existing_h = InspectFile(repository, version_h, kHeadLimit);
+  const ExistingFile existing_mb_h = InspectFile(repository, version_mb_h, kHeadLimit);
   const bool unchanged = existing_h.kind == ExistingFile::Kind::kReadable &&
                          HoldsLongVersion(existing_h.head, version);
   const std::optional<FileTime> stamp =
       times.rebuild_on_change && !unchanged ? std::nullopt : times.back_date;
   HeaderOutcomes outcomes;
   outcomes.version_h =
-      WriteHeader(version_h, existing_h, IsOwnVersionH, Utf16LeBytes(header), stamp);
-  outcomes.version_mb_h =
-      WriteHeader(version_mb_h, existing_mb_h, IsOwnVersionMbH, ToNarrowHeader(header), stamp);
+      WriteHeader(repository, version_h, existing_h, IsOwnVersionH, Utf16LeBytes(header), stamp);
+  outcomes.version_mb_h = WriteHeader(repository, version_mb_h, existing_mb_h, IsOwnVersionMbH,
+                                      ToNarrowHeader(header), stamp);
   return outcomes;
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/directory.h"
 #include "platform/file_time.h"
 #include "platform/native_string.h"
 #include "util/text.h"
@@ -11,8 +12,9 @@ namespace verstamp {
 // What became of one header file.
 enum class HeaderOutcome {
   kWritten,
-  kNotCreated,  // it could not be opened for writing and is untouched
-  kNotWritten,  // it was opened, the write failed, and it was left empty
+  kNotCreated,  // it may not be written (or nothing can be created beside
+                // it) and is untouched
+  kNotWritten,  // writing or replacing it failed; it is as it was
   kForeign,     // a file of the project's own stands there and is untouched
 };
 
@@ -35,7 +37,7 @@ struct HeaderTimes {
 
 // Writes version.h and version_mb.h into `repository`: `header` as made from
 // `version`. A failure with one file never stops the other.
-HeaderOutcomes WriteHeaderFiles(const NativeString& repository, TextView version, TextView header,
+HeaderOutcomes WriteHeaderFiles(const Directory& repository, TextView version, TextView header,
                                 const HeaderTimes& times);
 
 }  // namespace verstamp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "platform/native_string.h"
 #include "util/text.h"
 
@@ -14,5 +16,9 @@ void WriteToConsole(const NativeString& text);
 
 // The same for standard error, where verstamp's own complaints go.
 void WriteToStandardError(const NativeString& text);
+
+// A child's own error output, passed on to standard error as the bytes it
+// wrote (on a Windows console, read as UTF-8).
+void PassOnToStandardError(std::string_view bytes);
 
 }  // namespace verstamp

@@ -8,6 +8,78 @@
 
 namespace verstamp {
 
+// What the platform holds a directory by: a descriptor on POSIX, a handle
+// (a pointer) on Windows.
+#ifdef _WIN32
+using DirectoryHandle = void*;
+inline constexpr DirectoryHandle kNoDirectoryHandle = nullptr;
+#else
+using DirectoryHandle = int;
+inline constexpr DirectoryHandle kNoDirectoryHandle = -1;
+#endif
+
+// A directory held open while verstamp walks or stamps it, so that what its
+// name refers to cannot change meanwhile: on POSIX a descriptor through which
+// everything inside it is reached; on Windows a handle that lets no one
+// rename or delete it, and its "\\?\" path. Move-only; closed when dropped.
+class Directory {
+ public:
+  Directory() = default;
+  Directory(DirectoryHandle handle, NativeString system_path)
+      : handle_(handle), system_path_(std::move(system_path)) {}
+  ~Directory() { Close(); }
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+  Directory(Directory&& other) noexcept
+      : handle_(other.Release()), system_path_(std::move(other.system_path_)) {}
+  Directory& operator=(Directory&& other) noexcept {
+    if (this != &other) {
+      Close();
+      handle_ = other.Release();
+      system_path_ = std::move(other.system_path_);
+    }
+    return *this;
+  }
+
+  bool is_open() const { return handle_ != kNoDirectoryHandle; }
+  // For the platform layer only: the descriptor or handle, and (Windows) the
+  // path every call inside the directory is made through.
+  DirectoryHandle native_handle() const { return handle_; }
+  const NativeString& system_path() const { return system_path_; }
+
+  void Close();
+
+ private:
+  DirectoryHandle Release() {
+    const DirectoryHandle handle = handle_;
+    handle_ = kNoDirectoryHandle;
+    return handle;
+  }
+
+  DirectoryHandle handle_ = kNoDirectoryHandle;
+  NativeString system_path_;
+};
+
+struct DirectoryOpening {
+  enum class Status {
+    kOpened,
+    kRefused,    // missing, no directory (a link to one included), no access
+    kExhausted,  // the process has no descriptor or handle left
+  };
+  Status status = Status::kRefused;
+  Directory directory;
+  // Why it could not be opened, in the system's words.
+  NativeString failure;
+};
+
+// Opens the root of a walk as typed; the root itself may be a link. An empty
+// path is refused: it names no directory.
+DirectoryOpening OpenRootDirectory(const NativeString& path);
+
+// Opens the subdirectory `name` of `parent`. A link, or a name that no longer
+// is a plain directory, is refused: the walk never leaves the tree.
+DirectoryOpening OpenSubdirectory(const Directory& parent, const NativeString& name);
+
 struct DirectoryEntry {
   NativeString name;
   // The creation time where the listing itself reports it (Windows); on POSIX
@@ -16,26 +88,28 @@ struct DirectoryEntry {
 };
 
 struct Listing {
-  // In the order the platform lists them, "." and ".." included when the
-  // platform reports them.
+  // In the order the platform lists them, without "." and "..". Links to
+  // directories (symbolic links, junctions) are not subdirectories.
   std::vector<DirectoryEntry> subdirectories;
   // Why the directory could not be listed, in the system's words; nothing
   // when it was.
   std::optional<NativeString> failure;
 };
 
-// The subdirectories of `path`. Links to directories (symbolic links,
-// junctions) are not subdirectories: following them could lead the walk out
-// of the tree or round a loop.
-Listing ListSubdirectories(const NativeString& path);
+Listing ListSubdirectories(const Directory& directory);
 
-// Whether anything, file or directory, exists at `path`.
-bool PathExists(const NativeString& path);
+// Whether anything, file or directory, stands in `directory` under `name`.
+bool HasEntry(const Directory& directory, const NativeString& name);
 
-// The time the headers of the repository at `path` are stamped with: its
+// The time the headers of a repository are stamped with: the directory's
 // creation time where the file system keeps one (as its parent's listing
 // reported it, when it did), else its modification time.
-std::optional<FileTime> RepositoryStampTime(const NativeString& path,
+std::optional<FileTime> RepositoryStampTime(const Directory& directory,
                                             std::optional<FileTime> listed_creation_time);
+
+// Where the directory stands now, as an absolute path in the form the
+// system's programs take (no "\\?\" prefix); nothing where the platform
+// cannot tell.
+std::optional<NativeString> AbsolutePath(const Directory& directory);
 
 }  // namespace verstamp

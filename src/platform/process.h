@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/directory.h"
 #include "platform/native_string.h"
 
 namespace verstamp {
@@ -14,19 +16,40 @@ namespace verstamp {
 // dropped so that the child never blocks on a full pipe.
 inline constexpr std::size_t kFirstLineByteLimit = 4096;
 
-enum class ErrorOutput { kDiscard, kInherit };
+// The most of a child's error output that is kept to be shown.
+inline constexpr std::size_t kErrorOutputByteLimit = 65536;
+
+enum class ErrorOutput {
+  kDiscard,
+  kCapture,  // kept in ChildResult::error_output, to be shown with the result
+};
 
 struct ChildResult {
-  enum class Status { kNotStarted, kFailed, kSucceeded };
+  enum class Status {
+    kNotStarted,
+    kFailed,    // it ran and did not exit with status 0
+    kTimedOut,  // it was ended, with every process it started, at the time limit
+    kSucceeded,
+  };
   Status status = Status::kNotStarted;
   // The bytes of the first line of standard output, its line end included.
   std::string first_line;
+  std::string error_output;
 };
 
 struct Program {
   NativeString path;
   // The complete environment of the child, as "NAME=value" entries.
   std::vector<NativeString> environment;
+};
+
+struct ChildRequest {
+  std::span<const std::string_view> arguments;
+  const Directory* working_directory = nullptr;
+  // "NAME=value" entries added to the program's environment for this run.
+  std::vector<NativeString> extra_environment;
+  ErrorOutput error_output = ErrorOutput::kDiscard;
+  std::chrono::milliseconds time_limit{60'000};
 };
 
 // Looks `name` up on the search path, taking only absolute entries, so that
@@ -36,11 +59,12 @@ std::optional<NativeString> FindOnSearchPath(std::string_view name);
 // This process's environment without the variables named in `removed`.
 std::vector<NativeString> EnvironmentWithout(std::span<const std::string_view> removed);
 
-// Starts the program directly (no command interpreter) with `arguments` and
-// `working_directory`, reads the first line of its standard output and waits
-// for it to end. Does not touch this process's own working directory, so
-// several children may be run at once.
-ChildResult RunProgram(const Program& program, std::span<const std::string_view> arguments,
-                       const NativeString& working_directory, ErrorOutput error_output);
+// Starts the program directly (no command interpreter) in the held working
+// directory, reads the first line of its standard output and waits for it to
+// exit: for its exit, not for the end of its output, which a process it left
+// behind may hold open. A child that has not exited within the time limit is
+// ended together with the processes it started. Does not touch this
+// process's own working directory, so several children may run at once.
+ChildResult RunProgram(const Program& program, const ChildRequest& request);
 
 }  // namespace verstamp

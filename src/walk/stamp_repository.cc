@@ -2,22 +2,22 @@
 
 #include "header/header_files.h"
 #include "header/header_text.h"
-#include "platform/directory.h"
 
 namespace verstamp {
 
-RepositoryOutcome StampRepository(const NativeString& path,
-                                  std::optional<FileTime> listed_creation_time,
-                                  const StampSettings& settings, const GitRunner& git) {
+RepositoryOutcome StampRepository(const FoundRepository& repository, const StampSettings& settings,
+                                  const GitRunner& git) {
   RepositoryOutcome outcome;
-  outcome.path = path;
+  outcome.path = repository.path;
   // Read before anything is written in the directory.
-  const HeaderTimes times{RepositoryStampTime(path, listed_creation_time),
-                          settings.rebuild_on_change};
-  outcome.answer = QueryVersion(git, path);
+  const HeaderTimes times{
+      RepositoryStampTime(repository.directory, repository.listed_creation_time),
+      settings.rebuild_on_change};
+  outcome.answer = QueryVersion(
+      git, GitWorkTree{&repository.directory, repository.git_ceiling, settings.git_time_limit});
   if (!outcome.answer.version.empty()) {
     const ClockReading clock = settings.fixed_clock.value_or(ReadClock());
-    outcome.headers = WriteHeaderFiles(path, outcome.answer.version,
+    outcome.headers = WriteHeaderFiles(repository.directory, outcome.answer.version,
                                        BuildHeaderText(outcome.answer.version, clock), times);
   }
   return outcome;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include "git/version_query.h"
 #include "platform/clock.h"
+#include "platform/directory.h"
 #include "platform/file_time.h"
 #include "platform/native_string.h"
 #include "walk/repository_outcome.h"
@@ -15,14 +17,23 @@ struct StampSettings {
   // the system clock for each repository.
   std::optional<ClockReading> fixed_clock;
   bool rebuild_on_change = false;
+  std::chrono::milliseconds git_time_limit{60'000};
 };
 
-// Stamps the repository at `path`: asks git for its version and writes both
-// headers. `listed_creation_time` is the directory's creation time where
-// its parent's listing reported one. Depends on no process-wide state, so
-// repositories can be handled side by side.
-RepositoryOutcome StampRepository(const NativeString& path,
-                                  std::optional<FileTime> listed_creation_time,
-                                  const StampSettings& settings, const GitRunner& git);
+// A repository the walk found, held open.
+struct FoundRepository {
+  Directory directory;
+  NativeString path;  // as the walk formed it from the root as typed
+  // Its creation time where its parent's listing reported one.
+  std::optional<FileTime> listed_creation_time;
+  // Where git must stop looking upward (see GitWorkTree::ceiling).
+  std::optional<NativeString> git_ceiling;
+};
+
+// Stamps one repository: asks git for its version and writes both headers.
+// Depends on no process-wide state, so repositories can be handled side by
+// side.
+RepositoryOutcome StampRepository(const FoundRepository& repository, const StampSettings& settings,
+                                  const GitRunner& git);
 
 }  // namespace verstamp

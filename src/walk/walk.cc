@@ -5,31 +5,49 @@
 namespace verstamp {
 namespace {
 
-bool IsSelfOrParent(const NativeString& name) {
-  return name == NativeFromAscii(".") || name == NativeFromAscii("..");
+const NativeString& GitMarker() {
+  static const NativeString marker = NativeFromAscii(".git");
+  return marker;
 }
 
-void WalkSubdirectories(const NativeString& path, const std::vector<DirectoryEntry>& subdirectories,
-                        const RepositoryHandler& on_repository) {
-  const NativeString git_marker = NativeFromAscii(".git");
+void WalkSubdirectories(const Directory& directory, const NativeString& path,
+                        const std::vector<DirectoryEntry>& subdirectories,
+                        const WalkHandlers& handlers) {
   for (const DirectoryEntry& entry : subdirectories) {
-    if (IsSelfOrParent(entry.name)) continue;
-    const NativeString child = JoinPath(path, entry.name);
-    // The listing is read whole before any child is visited: no directory
-    // stays open while the subtree below it is walked.
-    const Listing listing = ListSubdirectories(child);
-    if (!listing.failure) WalkSubdirectories(child, listing.subdirectories, on_repository);
-    if (PathExists(JoinPath(child, git_marker))) on_repository(child, entry.created);
+    NativeString child_path = JoinPath(path, entry.name);
+    DirectoryOpening child = OpenSubdirectory(directory, entry.name);
+    if (child.status == DirectoryOpening::Status::kExhausted) {
+      handlers.on_exhausted(child_path, child.failure);
+    }
+    if (child.status != DirectoryOpening::Status::kOpened) continue;
+    // The listing is read whole before any child is visited, so only the
+    // directories on the way down stay open.
+    const Listing listing = ListSubdirectories(child.directory);
+    if (!listing.failure) {
+      WalkSubdirectories(child.directory, child_path, listing.subdirectories, handlers);
+    }
+    if (HasEntry(child.directory, GitMarker())) {
+      handlers.on_repository(FoundRepository{std::move(child.directory), std::move(child_path),
+                                             entry.created, AbsolutePath(directory)});
+    }
   }
 }
 
 }  // namespace
 
-std::optional<NativeString> WalkDirectory(const NativeString& root,
-                                          const RepositoryHandler& on_repository) {
-  const Listing listing = ListSubdirectories(root);
+std::optional<NativeString> WalkTree(const NativeString& root, bool include_root,
+                                     const WalkHandlers& handlers) {
+  DirectoryOpening opened = OpenRootDirectory(root);
+  if (opened.status != DirectoryOpening::Status::kOpened) return opened.failure;
+  const Listing listing = ListSubdirectories(opened.directory);
   if (listing.failure) return listing.failure;
-  WalkSubdirectories(root, listing.subdirectories, on_repository);
+  WalkSubdirectories(opened.directory, root, listing.subdirectories, handlers);
+  if (include_root && HasEntry(opened.directory, GitMarker())) {
+    std::optional<NativeString> ceiling = AbsolutePath(opened.directory);
+    if (ceiling) ceiling = JoinPath(*ceiling, NativeFromAscii(".."));
+    handlers.on_repository(
+        FoundRepository{std::move(opened.directory), root, std::nullopt, std::move(ceiling)});
+  }
   return std::nullopt;
 }
 

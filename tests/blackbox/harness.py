@@ -9,6 +9,7 @@ the repository's git directory, where a stand-in git.exe (STAND_IN_GIT) reads
 it back. Paths are passed to the Windows program in their drive form
 (/tmp/x becomes Z:/tmp/x), as a Windows user would type them."""
 
+import glob
 import os
 import re
 import resource
@@ -21,7 +22,10 @@ import unittest
 VERSTAMP = os.environ.get("VERSTAMP") or os.path.join(
     os.path.dirname(__file__), "..", "..", "build", "native", "verstamp")
 REAL_GIT = shutil.which("git")
-FAKETIME = shutil.which("faketime")
+# libfaketime, preloaded: the faketime wrapper would add a process of its own
+# that waits for everything the run leaves behind, and named semaphores that
+# a killed run leaves behind.
+FAKETIME_LIBRARY = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketimeMT.so.1"))), None)
 SETPRIV = shutil.which("setpriv")
 
 WINE = os.environ.get("VERSTAMP_WINE")
@@ -98,8 +102,11 @@ class Tree(unittest.TestCase):
         for dirpath, dirnames, _ in os.walk(self.tmp):
             for name in dirnames:
                 path = os.path.join(dirpath, name)
-                if not os.path.islink(path):
-                    os.chmod(path, 0o755)
+                try:
+                    if not os.path.islink(path):
+                        os.chmod(path, 0o755)
+                except OSError:
+                    pass  # deeper than a path can name: rmtree gets there
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     # --- building trees --------------------------------------------------
@@ -164,11 +171,7 @@ class Tree(unittest.TestCase):
         returns (exit status, standard output bytes, standard error bytes)."""
         if args is None:
             args = [self.root]
-        run_env = {k: v for k, v in os.environ.items() if not k.startswith("GIT_")}
-        run_env.update({"TZ": tz, "NO_FAKE_STAT": "1", "HOME": self.home,
-                        "XDG_CONFIG_HOME": self.home, "GIT_CONFIG_NOSYSTEM": "1",
-                        "ASAN_OPTIONS": "verify_asan_link_order=0:detect_leaks=1"})
-        run_env.update(env or {})
+        run_env = self.run_env(env, tz)
         command = [os.path.abspath(VERSTAMP), *args]
         if ON_WINDOWS:
             # Wine's search path is its own, with the POSIX PATH's entries
@@ -183,7 +186,8 @@ class Tree(unittest.TestCase):
             # level; the Wine runner always meets permissions as a user.
             unprivileged = False
         if clock is not None:
-            command = [FAKETIME, "-f", clock, *command]
+            run_env["LD_PRELOAD"] = FAKETIME_LIBRARY
+            run_env["FAKETIME"] = clock
         if unprivileged and os.geteuid() == 0:
             # Root ignores permission bits; without these capabilities it
             # meets them as any user would.
@@ -202,6 +206,23 @@ class Tree(unittest.TestCase):
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, preexec_fn=limit, timeout=120)
         return result.returncode, result.stdout, result.stderr
+
+    def run_env(self, env, tz="UTC"):
+        """The environment of a run: the caller's without git's variables,
+        the suite's home and time zone, and `env` on top."""
+        run_env = {k: v for k, v in os.environ.items() if not k.startswith("GIT_")}
+        # The fixed clock is the wall clock only: time limits run on the
+        # monotonic one.
+        run_env.update({"TZ": tz, "NO_FAKE_STAT": "1", "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+                        "DONT_FAKE_MONOTONIC": "1", "HOME": self.home,
+                        "XDG_CONFIG_HOME": self.home, "GIT_CONFIG_NOSYSTEM": "1",
+                        "ASAN_OPTIONS": "verify_asan_link_order=0:detect_leaks=1"})
+        run_env.update(env or {})
+        return run_env
+
+    @staticmethod
+    def verstamp_path():
+        return os.path.abspath(VERSTAMP)
 
     def stamp(self, *args, **kwargs):
         """Runs verstamp, expects status 0, returns standard output."""
@@ -273,6 +294,64 @@ class Tree(unittest.TestCase):
         for name in (b"version.h", b"version_mb.h"):
             info = os.stat(os.path.join(repo, name))
             self.assertEqual((info.st_atime_ns, info.st_mtime_ns), (seconds_ns, seconds_ns), name)
+
+
+# A stand-in git that answers from files in the work tree's .git directory,
+# so that each repository can be given answers real git never prints.
+STAND_IN = r"""#!/bin/sh
+printf '%s|%s\n' "$PWD" "$*" >> "$STAND_IN_LOG"
+case "$1" in
+  describe) answer=.git/describe ;;
+  rev-parse) answer=.git/rev-parse ;;
+  *) exit 2 ;;
+esac
+echo "stand-in error output for $1" >&2
+[ -f "$answer" ] || exit 128
+cat "$answer"
+exit "$(cat "$answer.status" 2>/dev/null || echo 0)"
+"""
+
+
+class StandInTree(Tree):
+    """Runs a stand-in git: the script above, or on Windows the stand-in
+    git.exe, which answers from the same files."""
+
+    def setUp(self):
+        super().setUp()
+        self.bin = os.path.join(self.tmp, "bin")
+        os.mkdir(self.bin)
+        self.log = os.path.join(self.tmp, "git.log")
+        if ON_WINDOWS:
+            self.git_program = os.path.join(self.bin, "git.exe")
+            shutil.copy(STAND_IN_GIT, self.git_program)
+            log = windows_path(self.log).decode()
+        else:
+            self.git_program = os.path.join(self.bin, "git")
+            self.write_script(self.git_program, STAND_IN)
+            log = self.log
+        self.env = {"PATH": f"{self.bin}:/usr/bin:/bin", "STAND_IN_LOG": log}
+
+    def fake_repo(self, *parts, describe=None, rev_parse=None, describe_status=0):
+        repo = self.path(*parts)
+        os.makedirs(os.path.join(repo, b".git"))
+        for answer, content in ((b"describe", describe), (b"rev-parse", rev_parse)):
+            if content is not None:
+                with open(os.path.join(repo, b".git", answer), "wb") as f:
+                    f.write(content)
+        if describe_status:
+            with open(os.path.join(repo, b".git", b"describe.status"), "w") as f:
+                f.write(str(describe_status))
+        return repo
+
+    def calls(self):
+        """Each call as "working directory|arguments"."""
+        with open(self.log) as f:
+            lines = f.read().splitlines()
+        if ON_WINDOWS:
+            # The stand-in.exe logs "directory|arguments|program".
+            lines = [posix_path(where) + "|" + args
+                     for where, args, _ in (line.split("|") for line in lines)]
+        return lines
 
 
 def compile_check(directory, source, wide=False, flags=()):

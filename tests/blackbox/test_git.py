@@ -5,68 +5,12 @@ import shutil
 import subprocess
 import unittest
 
-from harness import (ON_WINDOWS, REAL_GIT, STAND_IN_GIT, Tree, compile_check, escaped,
-                     expected_header, posix_path, windows_path)
+from harness import (ON_WINDOWS, REAL_GIT, STAND_IN_GIT, StandInTree, Tree, compile_check,
+                     escaped, expected_header, windows_path)
 
 VERSION = b"v1.2-5-gdf90fe7"
 
-# A stand-in git that answers from files in the work tree's .git directory,
-# so that each repository can be given answers real git never prints.
-STAND_IN = r"""#!/bin/sh
-printf '%s|%s\n' "$PWD" "$*" >> "$STAND_IN_LOG"
-case "$1" in
-  describe) answer=.git/describe ;;
-  rev-parse) answer=.git/rev-parse ;;
-  *) exit 2 ;;
-esac
-echo "stand-in error output for $1" >&2
-[ -f "$answer" ] || exit 128
-cat "$answer"
-exit "$(cat "$answer.status" 2>/dev/null || echo 0)"
-"""
-
-
-class StandInGit(Tree):
-    """Runs a stand-in git: the script above, or on Windows the stand-in
-    git.exe, which answers from the same files."""
-
-    def setUp(self):
-        super().setUp()
-        self.bin = os.path.join(self.tmp, "bin")
-        os.mkdir(self.bin)
-        self.log = os.path.join(self.tmp, "git.log")
-        if ON_WINDOWS:
-            self.git_program = os.path.join(self.bin, "git.exe")
-            shutil.copy(STAND_IN_GIT, self.git_program)
-            log = windows_path(self.log).decode()
-        else:
-            self.git_program = os.path.join(self.bin, "git")
-            self.write_script(self.git_program, STAND_IN)
-            log = self.log
-        self.env = {"PATH": f"{self.bin}:/usr/bin:/bin", "STAND_IN_LOG": log}
-
-    def fake_repo(self, *parts, describe=None, rev_parse=None, describe_status=0):
-        repo = self.path(*parts)
-        os.makedirs(os.path.join(repo, b".git"))
-        for answer, content in ((b"describe", describe), (b"rev-parse", rev_parse)):
-            if content is not None:
-                with open(os.path.join(repo, b".git", answer), "wb") as f:
-                    f.write(content)
-        if describe_status:
-            with open(os.path.join(repo, b".git", b"describe.status"), "w") as f:
-                f.write(str(describe_status))
-        return repo
-
-    def calls(self):
-        """Each call as "working directory|arguments"."""
-        with open(self.log) as f:
-            lines = f.read().splitlines()
-        if ON_WINDOWS:
-            # The stand-in.exe logs "directory|arguments|program".
-            lines = [posix_path(where) + "|" + args
-                     for where, args, _ in (line.split("|") for line in lines)]
-        return lines
-
+class StandInGit(StandInTree):
     def test_commands_arguments_and_working_directory(self):
         repo = self.fake_repo("untagged", rev_parse=b"0123456789abcdef0123456789abcdef01234567\n")
         status, out, err = self.run_verstamp(env=self.env)

@@ -80,15 +80,17 @@ class HeaderFailures(Tree):
                          VERSION + b"create version.h ERROR\t" + self.shown(self.repo))
         self.assertTrue(stat.S_ISFIFO(os.lstat(self.version_h).st_mode))
 
-    def test_write_that_fails_leaves_an_empty_file_and_the_run_goes_on(self):
+    def test_write_that_fails_keeps_the_old_header_whole_and_the_run_goes_on(self):
+        previous = '#define ver_str _T("previous run")\r\n'.encode("utf-16-le")
         with open(self.version_h, "wb") as f:
-            f.write('#define ver_str _T("previous run")\r\n'.encode("utf-16-le"))
+            f.write(previous)
         created = self.stamp_time_ns(self.repo)
         # 512 bytes hold version_mb.h but not the UTF-16 version.h.
         out = self.stamp(file_size_limit=512)
         self.assertEqual(self.line_of(out, self.repo),
                          VERSION + b"write version.h ERROR\t" + self.shown(self.repo))
-        self.assertEqual(os.path.getsize(self.version_h), 0)
+        self.assertEqual(self.read(self.version_h), previous)
+        self.assertEqual(sorted(os.listdir(self.repo)), [b".git", b"version.h", b"version_mb.h"])
         mb = os.stat(self.version_mb_h)
         self.assertEqual(mb.st_mtime_ns, created)
         self.assertTrue(self.read(self.version_mb_h).endswith(b"#define mb_ver_short_int 57232\r\n"))

@@ -35,6 +35,33 @@ class WindowsOnly(Tree):
         wide, _ = self.headers(repo)
         self.assertIn('#define ver_str _T("v1.2.5")\r\n', wide)
 
+    def test_names_ending_in_a_dot_or_a_blank_are_their_own(self):
+        # A plain Windows path drops a trailing "." or " ": all three would be
+        # "lib". The walk and the headers use extended paths and keep them
+        # apart; a child process can only be given a plain working directory,
+        # so git is not run in "lib." or "lib " rather than run in "lib".
+        tags = {"lib": "v1.0", "lib.": "v2.0", "lib ": "v3.0"}
+        repos = {name: self.make_repo(name, commits=6, tag=tag) for name, tag in tags.items()}
+        out = self.stamp()
+        self.assertIn(self.line(b"v1.0-5-gdf90fe7", repos["lib"]), out)
+        self.assertIn('ver_str_long _T("v1.0-5-gdf90fe7")', self.headers(repos["lib"])[0])
+        for name in ("lib.", "lib "):
+            with self.subTest(name=name):
+                self.assertIn(self.line(b"git_ERRORgit_ERRORgit ERROR", repos[name]), out)
+                self.assertNoHeaders(repos[name])
+
+    def test_a_path_longer_than_260_characters_is_walked(self):
+        deep = self.path(*["d" * 60] * 6, "app")
+        repo = self.make_repo(deep, commits=6, tag="v1.2")
+        self.assertGreater(len(windows_path(repo)), 300)
+        out = self.stamp()
+        # Found and reported under its full path. Whether git can be started
+        # in a directory that long is Windows' own limit (Wine cannot).
+        if out == self.line(VERSION, repo):
+            self.assertIn('ver_str_long _T("v1.2-5-gdf90fe7")', self.headers(repo)[0])
+        else:
+            self.assertEqual(out, self.line(b"git_ERRORgit_ERRORgit ERROR", repo))
+
     def test_batch_file_git_runs_through_the_command_interpreter(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
         tools = os.path.join(self.tmp, "git tools")

@@ -4,6 +4,7 @@
 //   <git dir>/describe, <git dir>/rev-parse      standard output, as bytes
 //   <git dir>/<command>.status                   exit status (default 0)
 //   <git dir>/<command>.err                      error output (else one line)
+//   <git dir>/<command>.sleep                    milliseconds to wait first
 // The git directory is $GIT_DIR, or ./.git, or where a ./.git file points,
 // as with git itself. A missing answer exits 128 without output. Each call is
 // logged to $STAND_IN_LOG as "working directory|arguments|program".
@@ -72,6 +73,9 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argv[1];
   if (command != L"describe" && command != L"rev-parse") return 2;
   const std::wstring answer = GitDirectory() + L"/" + command;
+  if (const std::optional<std::string> sleep = ReadFile(answer + L".sleep")) {
+    Sleep(static_cast<DWORD>(std::stoul(*sleep)));
+  }
   Write(STD_ERROR_HANDLE,
         ReadFile(answer + L".err").value_or("stand-in error output for " + Utf8(command) + "\n"));
   const std::optional<std::string> output = ReadFile(answer);

@@ -13,4 +13,6 @@ void WriteToConsole(const NativeString& text) { WriteAll(STDOUT_FILENO, text); }
 
 void WriteToStandardError(const NativeString& text) { WriteAll(STDERR_FILENO, text); }
 
+void PassOnToStandardError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
+
 }  // namespace verstamp

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <string>
 #include <system_error>
 
 #include <dirent.h>
@@ -11,39 +12,91 @@
 namespace verstamp {
 namespace {
 
-bool IsRealDirectory(const NativeString& path) {
+int Descriptor(const Directory& directory) { return directory.native_handle(); }
+
+DirectoryOpening Opened(int fd, int error) {
+  DirectoryOpening opening;
+  if (fd >= 0) {
+    opening.status = DirectoryOpening::Status::kOpened;
+    opening.directory = Directory(fd, {});
+    return opening;
+  }
+  opening.status = error == EMFILE || error == ENFILE ? DirectoryOpening::Status::kExhausted
+                                                      : DirectoryOpening::Status::kRefused;
+  opening.failure = std::generic_category().message(error);
+  return opening;
+}
+
+bool IsSelfOrParent(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+bool IsDirectoryEntry(int directory_fd, const char* name, unsigned char type) {
+  if (type == DT_DIR) return true;
+  if (type != DT_UNKNOWN) return false;
+  // Only a file system that does not report types costs a status call.
   struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return fstatat(directory_fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
 
-Listing ListSubdirectories(const NativeString& path) {
+void Directory::Close() {
+  if (handle_ != kNoDirectoryHandle) close(Release());
+}
+
+DirectoryOpening OpenRootDirectory(const NativeString& path) {
+  if (path.empty()) return Opened(-1, ENOENT);
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return Opened(fd, errno);
+}
+
+DirectoryOpening OpenSubdirectory(const Directory& parent, const NativeString& name) {
+  // O_NOFOLLOW: a link put in a directory's place, even after the listing
+  // was read, is refused instead of leading out of the tree.
+  int fd =
+      openat(Descriptor(parent), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+#ifdef O_PATH
+  if (fd < 0 && errno == EACCES) {
+    // A directory that may be entered but not listed can still be a
+    // repository to stamp.
+    fd = openat(Descriptor(parent), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  }
+#endif
+  return Opened(fd, errno);
+}
+
+Listing ListSubdirectories(const Directory& directory) {
   Listing listing;
-  DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) {
+  // A listing of its own, so that the directory's descriptor stays as it
+  // is for the calls made through it.
+  const int fd = openat(Descriptor(directory), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* stream = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (stream == nullptr) {
     listing.failure = std::generic_category().message(errno);
+    if (fd >= 0) close(fd);
     return listing;
   }
-  while (const dirent* entry = readdir(dir)) {
-    const unsigned char type = entry->d_type;
-    // The listing's own type answers for nearly every entry; only a file
-    // system that does not report types costs a status call per entry.
-    if (type == DT_DIR || (type == DT_UNKNOWN && IsRealDirectory(JoinPath(path, entry->d_name)))) {
+  while (const dirent* entry = readdir(stream)) {
+    if (IsSelfOrParent(entry->d_name)) continue;
+    if (IsDirectoryEntry(fd, entry->d_name, entry->d_type)) {
       listing.subdirectories.push_back(DirectoryEntry{entry->d_name, std::nullopt});
     }
   }
-  closedir(dir);
+  closedir(stream);
   return listing;
 }
 
-bool PathExists(const NativeString& path) { return access(path.c_str(), F_OK) == 0; }
+bool HasEntry(const Directory& directory, const NativeString& name) {
+  return faccessat(Descriptor(directory), name.c_str(), F_OK, 0) == 0;
+}
 
-std::optional<FileTime> RepositoryStampTime(const NativeString& path,
+std::optional<FileTime> RepositoryStampTime(const Directory& directory,
                                             std::optional<FileTime> /*listed_creation_time*/) {
 #ifdef STATX_BTIME
   struct statx info {};
-  if (statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BTIME | STATX_MTIME, &info) != 0) {
+  if (statx(Descriptor(directory), "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT,
+            STATX_BTIME | STATX_MTIME, &info) != 0) {
     return std::nullopt;
   }
   const struct statx_timestamp& time =
@@ -51,10 +104,27 @@ std::optional<FileTime> RepositoryStampTime(const NativeString& path,
   return FileTime{time.tv_sec, static_cast<std::int32_t>(time.tv_nsec)};
 #else
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  if (fstat(Descriptor(directory), &info) != 0) return std::nullopt;
   return FileTime{static_cast<std::int64_t>(info.st_mtim.tv_sec),
                   static_cast<std::int32_t>(info.st_mtim.tv_nsec)};
 #endif
+}
+
+std::optional<NativeString> AbsolutePath(const Directory& directory) {
+  // Linux names every open descriptor's file under /proc.
+  const std::string link = "/proc/self/fd/" + std::to_string(Descriptor(directory));
+  std::string target(4096, '\0');
+  for (;;) {
+    const ssize_t length = readlink(link.c_str(), target.data(), target.size());
+    if (length < 0) return std::nullopt;
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(static_cast<std::size_t>(length));
+      break;
+    }
+    target.resize(target.size() * 2);
+  }
+  if (target.empty() || target.front() != '/') return std::nullopt;
+  return target;
 }
 
 }  // namespace verstamp

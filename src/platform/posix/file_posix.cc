@@ -1,73 +1,118 @@
 #include <cerrno>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/file.h"
+#include "platform/posix/cleanup_posix.h"
 #include "platform/posix/write_all_posix.h"
 
 namespace verstamp {
+namespace {
 
-ExistingFile InspectFile(const NativeString& path, std::size_t head_limit) {
+int Descriptor(const Directory& directory) { return directory.native_handle(); }
+
+bool ReadHead(int fd, std::size_t head_limit, std::string& head) {
+  head.assign(head_limit, '\0');
+  std::size_t filled = 0;
+  while (filled < head_limit) {
+    const ssize_t count = read(fd, head.data() + filled, head_limit - filled);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    if (count == 0) break;
+    filled += static_cast<std::size_t>(count);
+  }
+  head.resize(filled);
+  return true;
+}
+
+// A temporary file beside `name`, made and registered for removal on an
+// interrupt in one step; -1 when none can be made.
+int CreateTemporary(int directory_fd, const NativeString& name, std::string& temporary) {
+  std::string base = name;
+  base.append(".verstamp-").append(std::to_string(getpid()));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = base;
+    if (attempt > 0) temporary.append("-").append(std::to_string(attempt));
+    temporary.append(".tmp");
+    const CleanupLock lock;
+    const int fd = openat(directory_fd, temporary.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      RegisterTemporaryFile(directory_fd, temporary);
+      return fd;
+    }
+    // Left by a killed run with the same process number: take another name.
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+void RemoveTemporary(int directory_fd, const std::string& temporary) {
+  const CleanupLock lock;
+  unlinkat(directory_fd, temporary.c_str(), 0);
+  ForgetTemporaryFile(directory_fd, temporary);
+}
+
+}  // namespace
+
+ExistingFile InspectFile(const Directory& directory, const NativeString& name,
+                         std::size_t head_limit) {
   using Kind = ExistingFile::Kind;
+  const int directory_fd = Descriptor(directory);
   struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) {
-    return ExistingFile{errno == ENOENT ? Kind::kMissing : Kind::kRefused, {}};
+  if (fstatat(directory_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return ExistingFile{errno == ENOENT ? Kind::kMissing : Kind::kRefused, {}, 0};
   }
   // Decided before anything is opened: opening a device or a FIFO can
   // already have effects.
-  if (!S_ISREG(info.st_mode)) return ExistingFile{Kind::kRefused, {}};
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return ExistingFile{Kind::kRefused, {}};
-  ExistingFile existing{Kind::kReadable, std::string(head_limit, '\0')};
-  std::size_t filled = 0;
+  if (!S_ISREG(info.st_mode)) return ExistingFile{Kind::kRefused, {}, 0};
+  // Opened for writing too, though nothing is written through it: a file
+  // this process may not write is refused before any temporary file is made.
+  const int fd =
+      openat(directory_fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return ExistingFile{Kind::kRefused, {}, 0};
+  ExistingFile existing{Kind::kReadable, {}, 0};
   // Checked again on what was opened: the name may have changed meanwhile.
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  while (ok && filled < head_limit) {
-    const ssize_t count = read(fd, existing.head.data() + filled, head_limit - filled);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      ok = count == 0;
-      break;
-    }
-    filled += static_cast<std::size_t>(count);
-  }
+  const bool ok =
+      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadHead(fd, head_limit, existing.head);
   close(fd);
-  if (!ok) return ExistingFile{Kind::kRefused, {}};
-  existing.head.resize(filled);
+  if (!ok) return ExistingFile{Kind::kRefused, {}, 0};
+  existing.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
   return existing;
 }
 
-WriteOutcome WriteWholeFile(const NativeString& path, std::string_view bytes) {
-  // O_NOFOLLOW: a link planted in a cloned tree must not aim the write at
-  // another file. O_NONBLOCK: a FIFO without a reader fails instead of hanging.
-  // No O_TRUNC: the new text overwrites the old in place and the file is cut
-  // to its length afterwards. A header keeps its length from run to run, so
-  // no blocks are freed and reallocated, which on ext4 costs as much as the
-  // git call itself.
-  const int fd =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return WriteOutcome::kOpenFailed;
-  if (!WriteAll(fd, bytes) || ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
-    // An empty header fails the build plainly; a half-written one might not.
-    if (ftruncate(fd, 0) != 0) {
-      // Nothing more can be done; the write failure is reported either way.
-    }
-    close(fd);
-    return WriteOutcome::kWriteFailed;
+WriteOutcome WriteReplacement(const Directory& directory, const NativeString& name,
+                              std::string_view bytes, const ExistingFile& existing,
+                              std::optional<FileTime> times) {
+  const int directory_fd = Descriptor(directory);
+  std::string temporary;
+  const int fd = CreateTemporary(directory_fd, name, temporary);
+  if (fd < 0) return WriteOutcome::kNotCreated;
+  bool ok = existing.kind != ExistingFile::Kind::kReadable ||
+            fchmod(fd, static_cast<mode_t>(existing.permissions)) == 0;
+  ok = ok && WriteAll(fd, bytes);
+  if (ok && times) {
+    // Linux cannot set a creation time: access and modification times get it.
+    struct timespec stamp[2];
+    stamp[0].tv_sec = static_cast<time_t>(times->seconds);
+    stamp[0].tv_nsec = times->nanoseconds;
+    stamp[1] = stamp[0];
+    futimens(fd, stamp);
   }
-  if (close(fd) != 0) return WriteOutcome::kWriteFailed;
+  ok = close(fd) == 0 && ok;
+  if (ok) {
+    const CleanupLock lock;
+    ok = renameat(directory_fd, temporary.c_str(), directory_fd, name.c_str()) == 0;
+    if (ok) ForgetTemporaryFile(directory_fd, temporary);
+  }
+  if (!ok) {
+    RemoveTemporary(directory_fd, temporary);
+    return WriteOutcome::kNotWritten;
+  }
   return WriteOutcome::kWritten;
-}
-
-void StampFileTimes(const NativeString& path, FileTime time) {
-  // Linux cannot set a creation time: access and modification times get it.
-  struct timespec times[2];
-  times[0].tv_sec = static_cast<time_t>(time.seconds);
-  times[0].tv_nsec = time.nanoseconds;
-  times[1] = times[0];
-  utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 }  // namespace verstamp

@@ -1,18 +1,28 @@
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 
 #include "platform/first_line.h"
+#include "platform/posix/cleanup_posix.h"
 #include "platform/process.h"
 
 namespace verstamp {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 bool IsExecutableFile(const NativeString& path) {
   struct stat info {};
@@ -53,24 +63,138 @@ class SpawnSetup {
   posix_spawnattr_t attributes_{};
 };
 
-std::string ReadFirstLineToEnd(int fd) {
-  FirstLineReader reader;
-  char buffer[4096];
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { Reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  void Reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// One pipe the child writes and this process reads, bounded in what it keeps.
+class OutputReader {
+ public:
+  virtual ~OutputReader() = default;
+  virtual void Take(std::string_view chunk) = 0;
+};
+
+class FirstLineOutput final : public OutputReader {
+ public:
+  void Take(std::string_view chunk) override { reader_.Take(chunk); }
+  std::string Release() { return reader_.Release(); }
+
+ private:
+  FirstLineReader reader_;
+};
+
+class BoundedOutput final : public OutputReader {
+ public:
+  void Take(std::string_view chunk) override {
+    text_.append(
+        chunk.substr(0, kErrorOutputByteLimit - std::min(text_.size(), kErrorOutputByteLimit)));
+  }
+  std::string Release() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
+
+// Reads what is there now; false at the end of the pipe or on an error.
+bool ReadAvailable(int fd, OutputReader& reader) {
+  char buffer[16384];
   for (;;) {
     const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count > 0) {
+      reader.Take(std::string_view(buffer, static_cast<std::size_t>(count)));
+      continue;
+    }
     if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    reader.Take(std::string_view(buffer, static_cast<std::size_t>(count)));
+    return count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   }
-  return reader.Release();
 }
 
-bool WaitForSuccess(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
+// Whether the child has exited; reaps it and records its status. Under the
+// cleanup lock, so that an interrupt never signals a group whose number was
+// freed by the reaping.
+bool Reaped(pid_t pid, int& status) {
+  const CleanupLock lock;
+  for (;;) {
+    const pid_t reaped = waitpid(pid, &status, WNOHANG);
+    if (reaped == 0) return false;
+    if (reaped != pid && errno == EINTR) continue;
+    if (reaped != pid) status = -1;
+    ForgetChild(pid);
+    return true;
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Watched {
+  int fd;
+  OutputReader* reader;
+  bool open = true;
+};
+
+// Waits for the child's exit (a pidfd where the kernel has them, else short
+// polls), reading its pipes meanwhile. False when the time limit passed.
+bool WaitForExit(pid_t pid, std::span<Watched> pipes, Clock::time_point deadline, int& status) {
+#if defined(__linux__) && defined(SYS_pidfd_open)
+  Descriptor exit_signal(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+#else
+  Descriptor exit_signal;
+#endif
+  std::chrono::milliseconds idle_poll(1);
+  for (;;) {
+    if (Reaped(pid, status)) {
+      // What is in the pipes now was written before the exit; a process the
+      // child left behind may keep them open, so nothing more is awaited.
+      for (Watched& pipe : pipes) {
+        if (pipe.open) ReadAvailable(pipe.fd, *pipe.reader);
+      }
+      return true;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd waits[3];
+    nfds_t count = 0;
+    for (const Watched& pipe : pipes) {
+      if (pipe.open) waits[count++] = pollfd{pipe.fd, POLLIN, 0};
+    }
+    const bool exit_known = exit_signal.get() >= 0;
+    if (exit_known) waits[count++] = pollfd{exit_signal.get(), POLLIN, 0};
+    std::chrono::milliseconds wait = left;
+    if (!exit_known) {
+      // Without a pidfd the exit is noticed by looking again, more and more
+      // rarely while the child keeps running.
+      wait = std::min(wait, idle_poll);
+      idle_poll = std::min(idle_poll * 2, std::chrono::milliseconds(50));
+    }
+    if (count == 0) {
+      usleep(static_cast<useconds_t>(wait.count() * 1000));
+      continue;
+    }
+    if (poll(waits, count, static_cast<int>(wait.count())) < 0 && errno != EINTR) return false;
+    for (Watched& pipe : pipes) {
+      if (pipe.open) pipe.open = ReadAvailable(pipe.fd, *pipe.reader);
+    }
+  }
 }
 
 }  // namespace
@@ -105,55 +229,104 @@ std::vector<NativeString> EnvironmentWithout(std::span<const std::string_view> r
   return kept;
 }
 
-ChildResult RunProgram(const Program& program, std::span<const std::string_view> arguments,
-                       const NativeString& working_directory, ErrorOutput error_output) {
+ChildResult RunProgram(const Program& program, const ChildRequest& request) {
   ChildResult result;
-  int pipe_ends[2];
-  if (pipe2(pipe_ends, O_CLOEXEC) != 0) return result;
-  const int read_end = pipe_ends[0];
-  const int write_end = pipe_ends[1];
+  const Clock::time_point deadline = Clock::now() + request.time_limit;
+  int output_ends[2];
+  if (pipe2(output_ends, O_CLOEXEC | O_NONBLOCK) != 0) return result;
+  Descriptor output_read(output_ends[0]);
+  Descriptor output_write(output_ends[1]);
+  Descriptor error_read;
+  Descriptor error_write;
+  const bool capture_errors = request.error_output == ErrorOutput::kCapture;
+  if (capture_errors) {
+    int error_ends[2];
+    if (pipe2(error_ends, O_CLOEXEC | O_NONBLOCK) != 0) return result;
+    error_read = Descriptor(error_ends[0]);
+    error_write = Descriptor(error_ends[1]);
+  }
 
   SpawnSetup setup;
-  posix_spawn_file_actions_adddup2(setup.actions(), write_end, STDOUT_FILENO);
-  if (error_output == ErrorOutput::kDiscard) {
+  posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(setup.actions(), output_write.get(), STDOUT_FILENO);
+  if (capture_errors) {
+    posix_spawn_file_actions_adddup2(setup.actions(), error_write.get(), STDERR_FILENO);
+  } else {
     posix_spawn_file_actions_addopen(setup.actions(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   }
-  posix_spawn_file_actions_addchdir_np(setup.actions(), working_directory.c_str());
-  // This process ignores SIGXFSZ; a child starts with every signal at default.
+  // The held directory itself, never its name looked up again.
+  posix_spawn_file_actions_addfchdir_np(setup.actions(),
+                                        request.working_directory->native_handle());
+  // This process ignores SIGXFSZ and SIGPIPE and blocks SIGINT and SIGTERM;
+  // a child starts with every signal at its default, none blocked. A group
+  // of its own lets the time limit and an interrupt end what it started.
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGXFSZ);
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(setup.attributes(), &defaults);
-  posix_spawnattr_setflags(setup.attributes(), POSIX_SPAWN_SETSIGDEF);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(setup.attributes(), &none);
+  posix_spawnattr_setpgroup(setup.attributes(), 0);
+  posix_spawnattr_setflags(setup.attributes(),
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
   std::vector<std::string> argument_strings;
-  argument_strings.reserve(arguments.size() + 1);
+  argument_strings.reserve(request.arguments.size() + 1);
   argument_strings.push_back(program.path);
-  for (const std::string_view argument : arguments) argument_strings.emplace_back(argument);
+  for (const std::string_view argument : request.arguments) argument_strings.emplace_back(argument);
   std::vector<char*> argv;
   argv.reserve(argument_strings.size() + 1);
   for (std::string& argument : argument_strings) argv.push_back(argument.data());
   argv.push_back(nullptr);
   std::vector<char*> envp;
-  envp.reserve(program.environment.size() + 1);
+  envp.reserve(program.environment.size() + request.extra_environment.size() + 1);
   for (const NativeString& variable : program.environment) {
+    envp.push_back(const_cast<char*>(variable.c_str()));
+  }
+  for (const NativeString& variable : request.extra_environment) {
     envp.push_back(const_cast<char*>(variable.c_str()));
   }
   envp.push_back(nullptr);
 
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.path.c_str(), setup.actions(), setup.attributes(),
-                                  argv.data(), envp.data());
-  close(write_end);
-  if (spawned != 0) {
-    close(read_end);
-    return result;
+  {
+    const CleanupLock lock;
+    if (posix_spawn(&pid, program.path.c_str(), setup.actions(), setup.attributes(), argv.data(),
+                    envp.data()) != 0) {
+      return result;
+    }
+    RegisterChild(pid);
   }
-  result.first_line = ReadFirstLineToEnd(read_end);
-  close(read_end);
-  result.status =
-      WaitForSuccess(pid) ? ChildResult::Status::kSucceeded : ChildResult::Status::kFailed;
+  output_write.Reset();
+  error_write.Reset();
+
+  FirstLineOutput output;
+  BoundedOutput errors;
+  Watched pipes[2] = {{output_read.get(), &output}, {error_read.get(), &errors, capture_errors}};
+  int status = 0;
+  const bool exited = WaitForExit(pid, pipes, deadline, status);
+  if (!exited) {
+    {
+      // The child and every process it started; not yet reaped, so the
+      // group's number is still its own.
+      const CleanupLock lock;
+      kill(-pid, SIGKILL);
+      ForgetChild(pid);
+    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  result.first_line = output.Release();
+  result.error_output = errors.Release();
+  if (!exited) {
+    result.status = ChildResult::Status::kTimedOut;
+  } else if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    result.status = ChildResult::Status::kSucceeded;
+  } else {
+    result.status = ChildResult::Status::kFailed;
+  }
   return result;
 }
 

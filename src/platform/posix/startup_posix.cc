@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/posix/cleanup_posix.h"
 #include "platform/startup.h"
 
 namespace verstamp {
@@ -28,9 +29,12 @@ bool StandardDescriptorsOpen() {
 
 std::optional<std::string_view> StartPlatform() {
   if (!StandardDescriptorsOpen()) return "Fatal Error: cannot open /dev/null\n";
-  // A header write beyond the file size limit must fail and be reported, not
-  // end the process. Children get the default back (see RunProgram).
+  // A header write beyond the file size limit must fail and be reported, and
+  // a console that went away must not stop the stamping: neither signal may
+  // end the process. Children get the defaults back (see RunProgram).
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+  StartInterruptCleanup();
   tzset();
   return std::nullopt;
 }

@@ -2,11 +2,13 @@
 
 #include "platform/directory.h"
 #include "platform/directory_link.h"
-#include "platform/win32/handle_win32.h"
+#include "platform/win32/path_win32.h"
 #include "platform/win32/system_error_win32.h"
 
 namespace verstamp {
 namespace {
+
+HANDLE Handle(const Directory& directory) { return directory.native_handle(); }
 
 FileTime FromFiletime(const FILETIME& time) {
   ULARGE_INTEGER ticks;
@@ -15,22 +17,67 @@ FileTime FromFiletime(const FILETIME& time) {
   return FileTimeFromTicks(ticks.QuadPart);
 }
 
+DirectoryOpening Refused(DWORD error) {
+  DirectoryOpening opening;
+  opening.status = error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NO_SYSTEM_RESOURCES
+                       ? DirectoryOpening::Status::kExhausted
+                       : DirectoryOpening::Status::kRefused;
+  opening.failure = SystemErrorText(error);
+  return opening;
+}
+
+// Held without delete sharing, so that no one can rename, move or delete the
+// directory, or one above it, while it is held. A reparse point (a junction
+// or symbolic link) is opened as itself and refused, except at the root,
+// which may be a link to the tree.
+DirectoryOpening Open(const std::wstring& path, bool follow_link) {
+  if (path.empty()) return Refused(ERROR_PATH_NOT_FOUND);
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow_link ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  const HANDLE handle =
+      CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Refused(GetLastError());
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool directory = GetFileInformationByHandle(handle, &info) &&
+                         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  if (!directory) {
+    CloseHandle(handle);
+    return Refused(ERROR_DIRECTORY);
+  }
+  DirectoryOpening opening;
+  opening.status = DirectoryOpening::Status::kOpened;
+  opening.directory = Directory(handle, path);
+  return opening;
+}
+
 }  // namespace
 
-Listing ListSubdirectories(const NativeString& path) {
+void Directory::Close() {
+  if (handle_ != kNoDirectoryHandle) CloseHandle(Release());
+}
+
+DirectoryOpening OpenRootDirectory(const NativeString& path) {
+  return Open(path.empty() ? std::wstring() : ExtendedPath(path), true);
+}
+
+DirectoryOpening OpenSubdirectory(const Directory& parent, const NativeString& name) {
+  return Open(ChildPath(parent.system_path(), name), false);
+}
+
+Listing ListSubdirectories(const Directory& directory) {
   Listing listing;
-  // "" + "/*.*" would list the root of the current drive.
-  if (path.empty()) {
-    listing.failure = SystemErrorText(ERROR_PATH_NOT_FOUND);
-    return listing;
-  }
   WIN32_FIND_DATAW found{};
-  const HANDLE find = FindFirstFileW(JoinPath(path, L"*.*").c_str(), &found);
+  const HANDLE find =
+      FindFirstFileExW(ChildPath(directory.system_path(), L"*").c_str(), FindExInfoBasic, &found,
+                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE) {
     listing.failure = SystemErrorText(GetLastError());
     return listing;
   }
   do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
     // For a reparse point the listing names its tag in dwReserved0.
     if (IsWalkableDirectory(found.dwFileAttributes, found.dwReserved0)) {
       listing.subdirectories.push_back(
@@ -41,22 +88,33 @@ Listing ListSubdirectories(const NativeString& path) {
   return listing;
 }
 
-bool PathExists(const NativeString& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+bool HasEntry(const Directory& directory, const NativeString& name) {
+  return GetFileAttributesW(ChildPath(directory.system_path(), name).c_str()) !=
+         INVALID_FILE_ATTRIBUTES;
 }
 
-std::optional<FileTime> RepositoryStampTime(const NativeString& path,
+std::optional<FileTime> RepositoryStampTime(const Directory& directory,
                                             std::optional<FileTime> listed_creation_time) {
   if (listed_creation_time) return listed_creation_time;
   // The root has no listing of its parent: its own handle tells.
-  UniqueHandle directory(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   FILETIME created{};
-  if (!directory.valid() || !GetFileTime(directory.get(), &created, nullptr, nullptr)) {
-    return std::nullopt;
-  }
+  if (!GetFileTime(Handle(directory), &created, nullptr, nullptr)) return std::nullopt;
   return FromFiletime(created);
+}
+
+std::optional<NativeString> AbsolutePath(const Directory& directory) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(Handle(directory), path.data(), static_cast<DWORD>(path.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return std::nullopt;
+    if (length < path.size()) {
+      path.resize(length);
+      return PlainPath(path);
+    }
+    path.resize(length + 1);
+  }
 }
 
 }  // namespace verstamp

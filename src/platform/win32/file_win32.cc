@@ -1,47 +1,75 @@
 #include <windows.h>
 
 #include "platform/file.h"
+#include "platform/win32/cleanup_win32.h"
 #include "platform/win32/handle_win32.h"
+#include "platform/win32/path_win32.h"
 #include "platform/win32/write_all_win32.h"
 
 namespace verstamp {
 namespace {
 
-bool SetLength(HANDLE file, std::size_t length) {
-  LARGE_INTEGER position{};
-  position.QuadPart = static_cast<LONGLONG>(length);
-  return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-}
-
 // Only a plain file takes a header: a symbolic link or junction in its place
 // (a clone could aim one at any file) is opened as itself and refused.
-bool IsPlainFile(HANDLE file) {
+bool IsPlainFile(HANDLE file, DWORD& attributes) {
   BY_HANDLE_FILE_INFORMATION info{};
-  return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
-         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)) return false;
+  attributes = info.dwFileAttributes;
+  return (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
+
+FILETIME ToFiletime(FileTime time) {
+  ULARGE_INTEGER ticks;
+  ticks.QuadPart = TicksFromFileTime(time);
+  return FILETIME{ticks.LowPart, ticks.HighPart};
+}
+
+// A temporary file beside `path`, made and registered for removal on an
+// interrupt in one step.
+UniqueHandle CreateTemporary(const std::wstring& path, DWORD attributes, std::wstring& temporary) {
+  const std::wstring base = path + L".verstamp-" + std::to_wstring(GetCurrentProcessId());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = base + (attempt == 0 ? L"" : L"-" + std::to_wstring(attempt)) + L".tmp";
+    const CleanupLock lock;
+    UniqueHandle file(
+        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
+    if (file.valid()) {
+      RegisterTemporaryFile(temporary);
+      return file;
+    }
+    // Left by a killed run with the same process number: take another name.
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  return UniqueHandle();
 }
 
 }  // namespace
 
-ExistingFile InspectFile(const NativeString& path, std::size_t head_limit) {
+ExistingFile InspectFile(const Directory& directory, const NativeString& name,
+                         std::size_t head_limit) {
   using Kind = ExistingFile::Kind;
-  // The reparse point itself, never its target; shared, so that opening it
-  // to look disturbs no one.
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  // Opened for writing too, though nothing is written through it: a
+  // read-only file, or one another program holds open without sharing, is
+  // refused before any temporary file is made. The reparse point itself,
+  // never its target.
+  UniqueHandle file(CreateFileW(ChildPath(directory.system_path(), name).c_str(),
+                                GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid()) {
     const DWORD error = GetLastError();
     const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    return ExistingFile{missing ? Kind::kMissing : Kind::kRefused, {}};
+    return ExistingFile{missing ? Kind::kMissing : Kind::kRefused, {}, 0};
   }
-  if (!IsPlainFile(file.get())) return ExistingFile{Kind::kRefused, {}};
-  ExistingFile existing{Kind::kReadable, std::string(head_limit, '\0')};
+  DWORD attributes = 0;
+  if (!IsPlainFile(file.get(), attributes)) return ExistingFile{Kind::kRefused, {}, 0};
+  ExistingFile existing{Kind::kReadable, std::string(head_limit, '\0'), attributes};
   std::size_t filled = 0;
   while (filled < head_limit) {
     DWORD count = 0;
     if (!ReadFile(file.get(), existing.head.data() + filled,
                   static_cast<DWORD>(head_limit - filled), &count, nullptr)) {
-      return ExistingFile{Kind::kRefused, {}};
+      return ExistingFile{Kind::kRefused, {}, 0};
     }
     if (count == 0) break;
     filled += count;
@@ -50,30 +78,30 @@ ExistingFile InspectFile(const NativeString& path, std::size_t head_limit) {
   return existing;
 }
 
-WriteOutcome WriteWholeFile(const NativeString& path, std::string_view bytes) {
-  // Opened unshared, created when missing. Not truncated on opening: the new
-  // text overwrites the old in place and the file is cut to its length after,
-  // as on POSIX, so nothing changes before the file is known to be plain.
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!file.valid() || !IsPlainFile(file.get())) return WriteOutcome::kOpenFailed;
-  if (!WriteAll(file.get(), bytes) || !SetLength(file.get(), bytes.size())) {
-    // An empty header fails the build plainly; a half-written one might not.
-    SetLength(file.get(), 0);
-    return WriteOutcome::kWriteFailed;
+WriteOutcome WriteReplacement(const Directory& directory, const NativeString& name,
+                              std::string_view bytes, const ExistingFile& existing,
+                              std::optional<FileTime> times) {
+  const std::wstring path = ChildPath(directory.system_path(), name);
+  // The attributes of the file it replaces (hidden, archive, ...); read-only
+  // ones were refused.
+  const DWORD attributes =
+      existing.kind == ExistingFile::Kind::kReadable && existing.permissions != 0
+          ? existing.permissions
+          : FILE_ATTRIBUTE_NORMAL;
+  std::wstring temporary;
+  UniqueHandle file = CreateTemporary(path, attributes, temporary);
+  if (!file.valid()) return WriteOutcome::kNotCreated;
+  bool ok = WriteAll(file.get(), bytes);
+  if (ok && times) {
+    const FILETIME stamp = ToFiletime(*times);
+    SetFileTime(file.get(), &stamp, &stamp, &stamp);
   }
-  return file.Close() ? WriteOutcome::kWritten : WriteOutcome::kWriteFailed;
-}
-
-void StampFileTimes(const NativeString& path, FileTime time) {
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file.valid()) return;
-  ULARGE_INTEGER ticks;
-  ticks.QuadPart = TicksFromFileTime(time);
-  const FILETIME stamp{ticks.LowPart, ticks.HighPart};
-  SetFileTime(file.get(), &stamp, &stamp, &stamp);
+  ok = file.Close() && ok;
+  const CleanupLock lock;
+  ok = ok && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  if (!ok) DeleteFileW(temporary.c_str());
+  ForgetTemporaryFile(temporary);
+  return ok ? WriteOutcome::kWritten : WriteOutcome::kNotWritten;
 }
 
 }  // namespace verstamp

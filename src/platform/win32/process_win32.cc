@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/first_line.h"
 #include "platform/process.h"
+#include "platform/win32/cleanup_win32.h"
 #include "platform/win32/environment_win32.h"
 #include "platform/win32/handle_win32.h"
+#include "platform/win32/path_win32.h"
 
 namespace verstamp {
 namespace {
@@ -86,25 +91,18 @@ CommandLine CommandLineFor(const NativeString& program,
   return CommandLine{CommandInterpreter(), L"cmd.exe /d /s /c \"" + quoted + L"\""};
 }
 
-std::wstring EnvironmentBlock(const std::vector<NativeString>& environment) {
+std::wstring EnvironmentBlock(const std::vector<NativeString>& environment,
+                              const std::vector<NativeString>& extra) {
   std::wstring block;
-  for (const NativeString& variable : environment) {
-    block.append(variable);
-    block.push_back(L'\0');
+  for (const std::vector<NativeString>* part : {&environment, &extra}) {
+    for (const NativeString& variable : *part) {
+      block.append(variable);
+      block.push_back(L'\0');
+    }
   }
   block.push_back(L'\0');
-  if (environment.empty()) block.push_back(L'\0');
+  if (environment.empty() && extra.empty()) block.push_back(L'\0');
   return block;
-}
-
-UniqueHandle InheritableCopy(HANDLE handle) {
-  HANDLE copy = nullptr;
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
-      !DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE,
-                       DUPLICATE_SAME_ACCESS)) {
-    return UniqueHandle();
-  }
-  return UniqueHandle(copy);
 }
 
 UniqueHandle InheritableNull() {
@@ -114,21 +112,140 @@ UniqueHandle InheritableNull() {
                                   nullptr));
 }
 
-std::string ReadFirstLineToEnd(HANDLE pipe) {
-  FirstLineReader reader;
-  char buffer[4096];
-  DWORD count = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &count, nullptr) && count > 0) {
-    reader.Take(std::string_view(buffer, count));
-  }
-  return reader.Release();
+// A pipe whose end in this process is read without blocking (overlapped), so
+// that one wait covers both pipes, the child's exit and the time limit. An
+// anonymous pipe cannot be read so; a named one with a name of its own can.
+struct OutputPipe {
+  UniqueHandle ours;
+  UniqueHandle childs;  // inheritable; closed once the child has its copy
+};
+
+bool MakeOutputPipe(OutputPipe& pipe) {
+  static LONG counter = 0;
+  const std::wstring name = L"\\\\.\\pipe\\verstamp-" + std::to_wstring(GetCurrentProcessId()) +
+                            L"-" + std::to_wstring(InterlockedIncrement(&counter));
+  pipe.ours = UniqueHandle(CreateNamedPipeW(
+      name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+      PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 65536, 0, nullptr));
+  if (!pipe.ours.valid()) return false;
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  pipe.childs = UniqueHandle(
+      CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr));
+  return pipe.childs.valid();
 }
 
-bool WaitForSuccess(HANDLE process) {
-  DWORD exit_code = 1;
-  return WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 &&
-         GetExitCodeProcess(process, &exit_code) && exit_code == 0;
-}
+// Reads one pipe with overlapped calls, handing what comes to `take`.
+class PipeReader {
+ public:
+  PipeReader(HANDLE pipe, std::function<void(std::string_view)> take)
+      : pipe_(pipe), take_(std::move(take)), event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    overlapped_.hEvent = event_.get();
+    open_ = event_.valid();
+    Issue();
+  }
+  ~PipeReader() {
+    if (pending_) {
+      CancelIoEx(pipe_, &overlapped_);
+      DWORD ignored = 0;
+      GetOverlappedResult(pipe_, &overlapped_, &ignored, TRUE);
+    }
+  }
+  PipeReader(const PipeReader&) = delete;
+  PipeReader& operator=(const PipeReader&) = delete;
+
+  bool open() const { return open_; }
+  HANDLE event() const { return event_.get(); }
+
+  // After the event fired: takes what was read and asks for more.
+  void Completed() {
+    DWORD count = 0;
+    pending_ = false;
+    if (!GetOverlappedResult(pipe_, &overlapped_, &count, FALSE) || count == 0) {
+      open_ = false;
+      return;
+    }
+    take_(std::string_view(buffer_, count));
+    Issue();
+  }
+
+  // What has arrived without waiting for more; used once the child exited.
+  void Drain() {
+    while (open_ && pending_) {
+      DWORD count = 0;
+      if (!GetOverlappedResult(pipe_, &overlapped_, &count, FALSE)) return;  // still pending
+      pending_ = false;
+      if (count == 0) {
+        open_ = false;
+        return;
+      }
+      take_(std::string_view(buffer_, count));
+      Issue();
+    }
+  }
+
+ private:
+  void Issue() {
+    while (open_) {
+      ResetEvent(event_.get());
+      DWORD count = 0;
+      if (ReadFile(pipe_, buffer_, sizeof buffer_, &count, &overlapped_)) {
+        // Done at once: the event is set too, so take it here and go on.
+        if (count == 0) {
+          open_ = false;
+          return;
+        }
+        take_(std::string_view(buffer_, count));
+        continue;
+      }
+      if (GetLastError() == ERROR_IO_PENDING) {
+        pending_ = true;
+        return;
+      }
+      open_ = false;  // the child's end is closed
+    }
+  }
+
+  HANDLE pipe_;
+  std::function<void(std::string_view)> take_;
+  UniqueHandle event_;
+  OVERLAPPED overlapped_{};
+  char buffer_[16384];
+  bool pending_ = false;
+  bool open_ = false;
+};
+
+// The attribute list that gives the child exactly these inheritable
+// handles: other threads' pipe ends, inheritable at the same moment, stay
+// out of it, so that no child holds a pipe meant for another.
+class InheritedHandles {
+ public:
+  explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    ready_ = InitializeProcThreadAttributeList(list_, 1, 0, &size) &&
+             UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                       handles_.size() * sizeof(HANDLE), nullptr, nullptr);
+  }
+  ~InheritedHandles() {
+    if (ready_) DeleteProcThreadAttributeList(list_);
+  }
+  InheritedHandles(const InheritedHandles&) = delete;
+  InheritedHandles& operator=(const InheritedHandles&) = delete;
+
+  LPPROC_THREAD_ATTRIBUTE_LIST list() const { return ready_ ? list_ : nullptr; }
+
+ private:
+  std::vector<HANDLE> handles_;
+  std::vector<char> storage_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+  bool ready_ = false;
+};
+
+// A job that holds the child and whatever it starts, so that the time limit
+// or an interrupt ends them all.
+UniqueHandle NewJob() { return UniqueHandle(CreateJobObjectW(nullptr, nullptr)); }
 
 }  // namespace
 
@@ -174,46 +291,121 @@ std::vector<NativeString> EnvironmentWithout(std::span<const std::string_view> r
   return kept;
 }
 
-ChildResult RunProgram(const Program& program, std::span<const std::string_view> arguments,
-                       const NativeString& working_directory, ErrorOutput error_output) {
+ChildResult RunProgram(const Program& program, const ChildRequest& request) {
   ChildResult result;
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE read_end = nullptr;
-  HANDLE write_end = nullptr;
-  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return result;
-  UniqueHandle reader(read_end);
-  UniqueHandle writer(write_end);
-  // Only the child's ends are inherited; this process keeps the read end.
-  SetHandleInformation(reader.get(), HANDLE_FLAG_INHERIT, 0);
-
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(request.time_limit.count());
+  OutputPipe output;
+  OutputPipe errors;
+  const bool capture_errors = request.error_output == ErrorOutput::kCapture;
+  if (!MakeOutputPipe(output) || (capture_errors && !MakeOutputPipe(errors))) return result;
   UniqueHandle null_device = InheritableNull();
-  UniqueHandle error_copy;
-  if (error_output == ErrorOutput::kInherit) {
-    error_copy = InheritableCopy(GetStdHandle(STD_ERROR_HANDLE));
-  }
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = null_device.get();
-  startup.hStdOutput = writer.get();
-  startup.hStdError = error_copy.valid() ? error_copy.get() : null_device.get();
+  if (!null_device.valid()) return result;
 
-  CommandLine command = CommandLineFor(program.path, arguments);
-  std::wstring environment = EnvironmentBlock(program.environment);
+  std::vector<HANDLE> inherited = {null_device.get(), output.childs.get()};
+  if (capture_errors) inherited.push_back(errors.childs.get());
+  const InheritedHandles handles(inherited);
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = null_device.get();
+  startup.StartupInfo.hStdOutput = output.childs.get();
+  startup.StartupInfo.hStdError = capture_errors ? errors.childs.get() : null_device.get();
+  startup.lpAttributeList = handles.list();
+
+  UniqueHandle job = NewJob();
+  CommandLine command = CommandLineFor(program.path, request.arguments);
+  std::wstring environment = EnvironmentBlock(program.environment, request.extra_environment);
+  // A child takes its working directory as a plain path, which would name
+  // another directory than one whose name ends in "." or " " ("lib." would
+  // be "lib"): git is not run there rather than run in the wrong place. Past
+  // the plain length limit, the extended form is the one that can work.
+  const std::wstring& extended = request.working_directory->system_path();
+  if (!PlainPathNamesTheSame(extended)) return result;
+  std::wstring working_directory = PlainPath(extended);
+  if (working_directory.size() >= MAX_PATH - 1) working_directory = extended;
   PROCESS_INFORMATION started{};
-  const BOOL created = CreateProcessW(command.application.c_str(), command.line.data(), nullptr,
-                                      nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                                      working_directory.c_str(), &startup, &started);
-  // The child holds its own copies now; the pipe ends only at its exit.
-  writer.Reset();
+  const DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED |
+                      (startup.lpAttributeList != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  BOOL created = FALSE;
+  {
+    const CleanupLock lock;
+    created =
+        job.valid() && CreateProcessW(command.application.c_str(), command.line.data(), nullptr,
+                                      nullptr, TRUE, flags, environment.data(),
+                                      working_directory.c_str(), &startup.StartupInfo, &started);
+    if (created) RegisterJob(job.get());
+  }
+  // The child holds its own copies now; the pipes end only at its exit.
+  output.childs.Reset();
+  errors.childs.Reset();
   null_device.Reset();
-  error_copy.Reset();
   if (!created) return result;
   UniqueHandle process(started.hProcess);
   UniqueHandle thread(started.hThread);
-  result.first_line = ReadFirstLineToEnd(reader.get());
-  result.status = WaitForSuccess(process.get()) ? ChildResult::Status::kSucceeded
-                                                : ChildResult::Status::kFailed;
+  // Suspended until it is in the job, so that nothing it starts escapes it.
+  AssignProcessToJobObject(job.get(), process.get());
+  ResumeThread(thread.get());
+
+  FirstLineReader first_line;
+  std::string error_text;
+  PipeReader output_reader(output.ours.get(),
+                           [&](std::string_view chunk) { first_line.Take(chunk); });
+  std::optional<PipeReader> error_reader;
+  if (capture_errors) {
+    error_reader.emplace(errors.ours.get(), [&](std::string_view chunk) {
+      error_text.append(chunk.substr(
+          0, kErrorOutputByteLimit - std::min(error_text.size(), kErrorOutputByteLimit)));
+    });
+  }
+  bool exited = false;
+  for (;;) {
+    HANDLE waits[3];
+    DWORD count = 0;
+    waits[count++] = process.get();
+    PipeReader* readers[3] = {nullptr, nullptr, nullptr};
+    if (output_reader.open()) {
+      readers[count] = &output_reader;
+      waits[count++] = output_reader.event();
+    }
+    if (error_reader && error_reader->open()) {
+      readers[count] = &*error_reader;
+      waits[count++] = error_reader->event();
+    }
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) break;
+    const DWORD signaled =
+        WaitForMultipleObjects(count, waits, FALSE, static_cast<DWORD>(deadline - now));
+    if (signaled == WAIT_OBJECT_0) {
+      // What the pipes hold now was written before the exit; a process the
+      // child left behind may keep them open, so nothing more is awaited.
+      output_reader.Drain();
+      if (error_reader) error_reader->Drain();
+      exited = true;
+      break;
+    }
+    if (signaled > WAIT_OBJECT_0 && signaled < WAIT_OBJECT_0 + count) {
+      readers[signaled - WAIT_OBJECT_0]->Completed();
+      continue;
+    }
+    if (signaled != WAIT_TIMEOUT) break;
+  }
+  {
+    const CleanupLock lock;
+    // The child and every process it started.
+    if (!exited) TerminateJobObject(job.get(), 1);
+    ForgetJob(job.get());
+  }
+  if (!exited) WaitForSingleObject(process.get(), INFINITE);
+  result.first_line = first_line.Release();
+  result.error_output = std::move(error_text);
+  DWORD exit_code = 1;
+  if (!exited) {
+    result.status = ChildResult::Status::kTimedOut;
+  } else if (GetExitCodeProcess(process.get(), &exit_code) && exit_code == 0) {
+    result.status = ChildResult::Status::kSucceeded;
+  } else {
+    result.status = ChildResult::Status::kFailed;
+  }
   return result;
 }
 

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/startup.h"
+#include "platform/win32/cleanup_win32.h"
 
 namespace verstamp {
 
@@ -9,6 +10,7 @@ std::optional<std::string_view> StartPlatform() {
   // A drive without a medium (an empty card reader met by the walk) must
   // fail the call, not stop an unattended build at a message box.
   SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
+  StartInterruptCleanup();
   return std::nullopt;
 }
 

@@ -9,19 +9,26 @@ namespace {
 
 using Status = ChildResult::Status;
 
+ChildResult Answer(Status status, std::string first_line = "", std::string errors = "") {
+  return ChildResult{status, std::move(first_line), std::move(errors)};
+}
+
 // Answers describe and rev-parse from a script and records what it was asked.
 class ScriptedGit final : public GitRunner {
  public:
   ScriptedGit(ChildResult describe, ChildResult rev_parse)
       : describe_(std::move(describe)), rev_parse_(std::move(rev_parse)) {}
 
-  ChildResult Run(const NativeString& work_tree, std::span<const std::string_view> arguments,
-                  ErrorOutput error_output) const override {
-    std::string call(work_tree.begin(), work_tree.end());
-    for (const std::string_view argument : arguments) call.append(" ").append(argument);
-    call += error_output == ErrorOutput::kDiscard ? " 2>null" : "";
+  ChildResult Run(const ChildRequest& request) const override {
+    std::string call;
+    for (const std::string_view argument : request.arguments) call.append(argument).append(" ");
+    call += request.error_output == ErrorOutput::kDiscard ? "2>null" : "2>captured";
+    for (const NativeString& variable : request.extra_environment) {
+      call.append(" ").append(variable.begin(), variable.end());
+    }
+    call.append(" ").append(std::to_string(request.time_limit.count()));
     calls.push_back(call);
-    return arguments.front() == "describe" ? describe_ : rev_parse_;
+    return request.arguments.front() == "describe" ? describe_ : rev_parse_;
   }
 
   mutable std::vector<std::string> calls;
@@ -37,49 +44,69 @@ struct QueryCase {
   const char* name;
   ChildResult describe;
   ChildResult rev_parse;
-  VersionAnswer answer;
+  const char16_t* version;
+  int runs_not_started;
+  bool timed_out;
   std::size_t calls;
 };
 
 TEST(QueryVersion, DescribeThenHashFallback) {
   const QueryCase cases[] = {
-      {"tagged", {Status::kSucceeded, "v1.2-5-gabc1234\n"}, {}, {u"v1.2-5-gabc1234", 0}, 1},
-      {"untagged", {Status::kFailed, ""}, {Status::kSucceeded, kHash}, {u"0123456", 0}, 2},
-      {"describe printed an empty line",
-       {Status::kSucceeded, "\r\n"},
-       {Status::kSucceeded, kHash},
-       {u"0123456", 0},
+      {"tagged",
+       Answer(Status::kSucceeded, "v1.2-5-gabc1234\n"),
+       {},
+       u"v1.2-5-gabc1234",
+       0,
+       false,
+       1},
+      {"untagged", Answer(Status::kFailed), Answer(Status::kSucceeded, kHash), u"0123456", 0, false,
        2},
-      {"describe printed nothing",
-       {Status::kSucceeded, ""},
-       {Status::kSucceeded, kHash},
-       {u"0123456", 0},
-       2},
+      {"describe printed an empty line", Answer(Status::kSucceeded, "\r\n"),
+       Answer(Status::kSucceeded, kHash), u"0123456", 0, false, 2},
+      {"describe printed nothing", Answer(Status::kSucceeded), Answer(Status::kSucceeded, kHash),
+       u"0123456", 0, false, 2},
       // An empty repository: rev-parse prints "HEAD" and fails.
-      {"no commits", {Status::kFailed, ""}, {Status::kFailed, "HEAD\n"}, {u"", 0}, 2},
-      {"failed describe output is ignored",
-       {Status::kFailed, "fatal\n"},
-       {Status::kSucceeded, kHash},
-       {u"0123456", 0},
+      {"no commits", Answer(Status::kFailed), Answer(Status::kFailed, "HEAD\n"), u"", 0, false, 2},
+      {"failed describe output is ignored", Answer(Status::kFailed, "fatal\n"),
+       Answer(Status::kSucceeded, kHash), u"0123456", 0, false, 2},
+      {"neither starts", Answer(Status::kNotStarted), Answer(Status::kNotStarted), u"", 2, false,
        2},
-      {"neither starts", {Status::kNotStarted, ""}, {Status::kNotStarted, ""}, {u"", 2}, 2},
-      {"only describe starts not",
-       {Status::kNotStarted, ""},
-       {Status::kSucceeded, "abc\n"},
-       {u"abc", 1},
-       2},
+      {"only describe starts not", Answer(Status::kNotStarted), Answer(Status::kSucceeded, "abc\n"),
+       u"abc", 1, false, 2},
+      // A git that hung is not asked again.
+      {"describe timed out", Answer(Status::kTimedOut, "v1-0-gabc1234\n"),
+       Answer(Status::kSucceeded, kHash), u"", 0, true, 1},
+      {"rev-parse timed out", Answer(Status::kFailed), Answer(Status::kTimedOut, kHash), u"", 0,
+       true, 2},
   };
+  const Directory directory;
   for (const QueryCase& c : cases) {
     const ScriptedGit git(c.describe, c.rev_parse);
-    const VersionAnswer answer = QueryVersion(git, NativeFromAscii("/src/app"));
-    EXPECT_EQ(answer.version, c.answer.version) << c.name;
-    EXPECT_EQ(answer.runs_not_started, c.answer.runs_not_started) << c.name;
+    const VersionAnswer answer = QueryVersion(
+        git, GitWorkTree{&directory, NativeFromAscii("/src"), std::chrono::milliseconds(5000)});
+    EXPECT_EQ(answer.version, Text(c.version)) << c.name;
+    EXPECT_EQ(answer.runs_not_started, c.runs_not_started) << c.name;
+    EXPECT_EQ(answer.timed_out, c.timed_out) << c.name;
     ASSERT_EQ(git.calls.size(), c.calls) << c.name;
-    EXPECT_EQ(git.calls[0], "/src/app describe --tags --long 2>null") << c.name;
+    EXPECT_EQ(git.calls[0], "describe --tags --long 2>null GIT_CEILING_DIRECTORIES=/src 5000")
+        << c.name;
     if (c.calls > 1) {
-      EXPECT_EQ(git.calls[1], "/src/app rev-parse HEAD") << c.name;
+      EXPECT_EQ(git.calls[1], "rev-parse HEAD 2>captured GIT_CEILING_DIRECTORIES=/src 5000")
+          << c.name;
     }
   }
+}
+
+TEST(QueryVersion, KeepsWhatTheHashQueryComplained) {
+  const ScriptedGit git(Answer(Status::kFailed, "", "describe's complaint\n"),
+                        Answer(Status::kFailed, "HEAD\n", "fatal: ambiguous argument 'HEAD'\n"));
+  const Directory directory;
+  const VersionAnswer answer =
+      QueryVersion(git, GitWorkTree{&directory, std::nullopt, std::chrono::milliseconds(5000)});
+  EXPECT_EQ(answer.version, Text());
+  EXPECT_EQ(answer.git_errors, "describe's complaint\nfatal: ambiguous argument 'HEAD'\n");
+  // No ceiling known: none is set.
+  EXPECT_EQ(git.calls[0], "describe --tags --long 2>null 5000");
 }
 
 }  // namespace

@@ -10,17 +10,23 @@
 namespace verstamp {
 namespace {
 
+Directory OpenedRoot(const std::wstring& path) {
+  DirectoryOpening opening = OpenRootDirectory(path);
+  EXPECT_EQ(opening.status, DirectoryOpening::Status::kOpened) << opening.failure;
+  return std::move(opening.directory);
+}
+
 TEST(ListSubdirectories, ListsDirectoriesWithTheirCreationTimes) {
   TempDir dir;
   dir.MakeDirectory(L"plain");
   dir.MakeDirectory(L"\u00e9t\u00e9 \u6f22");
   dir.MakeDirectory(L".git");
   dir.WriteFile(L"file", "x");
-  const Listing listed = ListSubdirectories(dir.path());
+  const Directory root = OpenedRoot(dir.path());
+  const Listing listed = ListSubdirectories(root);
   ASSERT_FALSE(listed.failure.has_value());
   std::vector<std::wstring> names;
   for (const DirectoryEntry& entry : listed.subdirectories) {
-    if (entry.name == L"." || entry.name == L"..") continue;
     names.push_back(entry.name);
     WIN32_FILE_ATTRIBUTE_DATA data{};
     ASSERT_TRUE(GetFileAttributesExW((dir / entry.name).c_str(), GetFileExInfoStandard, &data));
@@ -33,28 +39,57 @@ TEST(ListSubdirectories, ListsDirectoriesWithTheirCreationTimes) {
   EXPECT_EQ(names, (std::vector<std::wstring>{L".git", L"plain", L"\u00e9t\u00e9 \u6f22"}));
 }
 
-TEST(ListSubdirectories, NothingForWhatCannotBeListed) {
+TEST(OpenDirectory, RefusesWhatIsNoDirectory) {
   TempDir dir;
   dir.WriteFile(L"file", "x");
   for (const std::wstring& path : {dir / L"missing", dir / L"file", std::wstring()}) {
-    const Listing listed = ListSubdirectories(path);
-    ASSERT_TRUE(listed.failure.has_value());
+    const DirectoryOpening opening = OpenRootDirectory(path);
+    EXPECT_EQ(opening.status, DirectoryOpening::Status::kRefused);
     // The system's words, without Windows' line end after them.
-    EXPECT_FALSE(listed.failure->empty());
-    EXPECT_NE(listed.failure->back(), L'\n');
-    EXPECT_TRUE(listed.subdirectories.empty());
+    EXPECT_FALSE(opening.failure.empty());
+    EXPECT_NE(opening.failure.back(), L'\n');
   }
+  const Directory root = OpenedRoot(dir.path());
+  EXPECT_EQ(OpenSubdirectory(root, L"file").status, DirectoryOpening::Status::kRefused);
+  EXPECT_EQ(OpenSubdirectory(root, L"missing").status, DirectoryOpening::Status::kRefused);
 }
 
-TEST(PathExists, FilesAndDirectoriesAlike) {
+TEST(OpenDirectory, HeldDirectoriesCannotBeRenamed) {
+  TempDir dir;
+  dir.MakeDirectory(L"tree");
+  dir.MakeDirectory(L"tree\\repo");
+  const Directory tree = OpenedRoot(dir / L"tree");
+  DirectoryOpening repo = OpenSubdirectory(tree, L"repo");
+  ASSERT_EQ(repo.status, DirectoryOpening::Status::kOpened);
+  EXPECT_FALSE(MoveFileW((dir / L"tree\\repo").c_str(), (dir / L"tree\\moved").c_str()));
+  repo.directory.Close();
+  EXPECT_TRUE(MoveFileW((dir / L"tree\\repo").c_str(), (dir / L"tree\\moved").c_str()));
+}
+
+TEST(OpenDirectory, NamesEndingInDotOrBlankAreTheirOwn) {
+  TempDir dir;
+  for (const wchar_t* name : {L"lib", L"lib.", L"lib "}) {
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + (dir / name)).c_str(), nullptr)) << name;
+  }
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + (dir / L"lib.\\.git")).c_str(), nullptr));
+  const Directory root = OpenedRoot(dir.path());
+  std::vector<std::wstring> with_git;
+  for (const wchar_t* name : {L"lib", L"lib.", L"lib "}) {
+    DirectoryOpening opening = OpenSubdirectory(root, name);
+    ASSERT_EQ(opening.status, DirectoryOpening::Status::kOpened) << name;
+    if (HasEntry(opening.directory, L".git")) with_git.push_back(name);
+  }
+  EXPECT_EQ(with_git, std::vector<std::wstring>{L"lib."});
+}
+
+TEST(HasEntry, FilesAndDirectoriesAlike) {
   TempDir dir;
   dir.MakeDirectory(L"d");
   dir.WriteFile(L"f", "");
-  EXPECT_TRUE(PathExists(dir / L"d"));
-  EXPECT_TRUE(PathExists(dir / L"f"));
-  // Forward slashes, as the walk joins paths.
-  EXPECT_TRUE(PathExists(dir.path() + L"/d"));
-  EXPECT_FALSE(PathExists(dir / L"missing"));
+  const Directory root = OpenedRoot(dir.path());
+  EXPECT_TRUE(HasEntry(root, L"d"));
+  EXPECT_TRUE(HasEntry(root, L"f"));
+  EXPECT_FALSE(HasEntry(root, L"missing"));
 }
 
 }  // namespace

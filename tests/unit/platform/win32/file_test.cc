@@ -2,50 +2,81 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/directory.h"
 #include "platform/file.h"
 #include "temp_dir.h"
 
 namespace verstamp {
 namespace {
 
-TEST(WriteWholeFile, CreatesAndReplacesWholly) {
-  TempDir dir;
-  EXPECT_EQ(WriteWholeFile(dir / L"new.h", "fresh"), WriteOutcome::kWritten);
-  EXPECT_EQ(dir.ReadFile(L"new.h"), "fresh");
-  dir.WriteFile(L"old.h", std::string(10000, 'o'));
-  EXPECT_EQ(WriteWholeFile(dir / L"old.h", "short"), WriteOutcome::kWritten);
-  EXPECT_EQ(dir.ReadFile(L"old.h"), "short");
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DirectoryOpening opening = OpenRootDirectory(dir_.path());
+    ASSERT_EQ(opening.status, DirectoryOpening::Status::kOpened);
+    directory_ = std::move(opening.directory);
+  }
+
+  WriteOutcome Write(const wchar_t* name, std::string_view bytes,
+                     std::optional<FileTime> times = std::nullopt) {
+    return WriteReplacement(directory_, name, bytes, InspectFile(directory_, name, 64), times);
+  }
+
+  std::vector<std::wstring> Names() const {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE find = FindFirstFileW((dir_ / L"*").c_str(), &found);
+    do {
+      if (std::wstring_view(found.cFileName) != L"." && std::wstring_view(found.cFileName) != L"..")
+        names.push_back(found.cFileName);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir dir_;
+  Directory directory_;
+};
+
+TEST_F(FileTest, CreatesAndReplacesWholly) {
+  EXPECT_EQ(Write(L"new.h", "fresh"), WriteOutcome::kWritten);
+  EXPECT_EQ(dir_.ReadFile(L"new.h"), "fresh");
+  dir_.WriteFile(L"old.h", std::string(10000, 'o'));
+  EXPECT_EQ(Write(L"old.h", "short"), WriteOutcome::kWritten);
+  EXPECT_EQ(dir_.ReadFile(L"old.h"), "short");
+  // No temporary file stays beside them.
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"new.h", L"old.h"}));
 }
 
-TEST(WriteWholeFile, RefusesWhatIsNoWritableFile) {
-  TempDir dir;
-  dir.WriteFile(L"read-only.h", "kept");
-  SetFileAttributesW((dir / L"read-only.h").c_str(), FILE_ATTRIBUTE_READONLY);
-  EXPECT_EQ(WriteWholeFile(dir / L"read-only.h", "new"), WriteOutcome::kOpenFailed);
-  EXPECT_EQ(dir.ReadFile(L"read-only.h"), "kept");
-  dir.MakeDirectory(L"directory.h");
-  EXPECT_EQ(WriteWholeFile(dir / L"directory.h", "new"), WriteOutcome::kOpenFailed);
-  EXPECT_EQ(WriteWholeFile(dir / L"missing\\x.h", "new"), WriteOutcome::kOpenFailed);
+TEST_F(FileTest, InspectionReadsTheHeadAndRefusesWhatIsNoWritableFile) {
+  dir_.WriteFile(L"plain.h", "0123456789");
+  const ExistingFile plain = InspectFile(directory_, L"plain.h", 4);
+  EXPECT_EQ(plain.kind, ExistingFile::Kind::kReadable);
+  EXPECT_EQ(plain.head, "0123");
+  EXPECT_EQ(InspectFile(directory_, L"missing.h", 4).kind, ExistingFile::Kind::kMissing);
+  dir_.WriteFile(L"read-only.h", "kept");
+  SetFileAttributesW((dir_ / L"read-only.h").c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(InspectFile(directory_, L"read-only.h", 4).kind, ExistingFile::Kind::kRefused);
+  dir_.MakeDirectory(L"directory.h");
+  EXPECT_EQ(InspectFile(directory_, L"directory.h", 4).kind, ExistingFile::Kind::kRefused);
 }
 
-TEST(WriteWholeFile, RefusesAFileHeldOpenByAnother) {
-  TempDir dir;
-  dir.WriteFile(L"busy.h", "kept");
-  const HANDLE holder = CreateFileW((dir / L"busy.h").c_str(), GENERIC_READ, FILE_SHARE_READ,
+TEST_F(FileTest, RefusesAFileHeldOpenByAnother) {
+  dir_.WriteFile(L"busy.h", "kept");
+  const HANDLE holder = CreateFileW((dir_ / L"busy.h").c_str(), GENERIC_READ, FILE_SHARE_READ,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(WriteWholeFile(dir / L"busy.h", "new"), WriteOutcome::kOpenFailed);
+  EXPECT_EQ(InspectFile(directory_, L"busy.h", 4).kind, ExistingFile::Kind::kRefused);
   CloseHandle(holder);
-  EXPECT_EQ(dir.ReadFile(L"busy.h"), "kept");
+  EXPECT_EQ(dir_.ReadFile(L"busy.h"), "kept");
 }
 
-TEST(StampFileTimes, SetsAccessAndWriteTimes) {
-  TempDir dir;
-  dir.WriteFile(L"stamped.h", "x");
+TEST_F(FileTest, GivesTheTimesBeforeItIsInPlace) {
   const FileTime stamp{1704103200, 123456700};
-  StampFileTimes(dir / L"stamped.h", stamp);
+  EXPECT_EQ(Write(L"stamped.h", "x", stamp), WriteOutcome::kWritten);
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  ASSERT_TRUE(GetFileAttributesExW((dir / L"stamped.h").c_str(), GetFileExInfoStandard, &data));
+  ASSERT_TRUE(GetFileAttributesExW((dir_ / L"stamped.h").c_str(), GetFileExInfoStandard, &data));
   const auto ticks = [](const FILETIME& time) {
     return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
   };

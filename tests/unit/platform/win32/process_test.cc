@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cwctype>
+#include <thread>
 
+#include "platform/directory.h"
 #include "platform/process.h"
 #include "platform/win32/environment_win32.h"
 #include "temp_dir.h"
@@ -41,42 +45,98 @@ class RunProgramTest : public ::testing::Test {
   void SetUp() override {
     if (StandIn().path.empty()) GTEST_SKIP() << "STAND_IN_GIT names no stand-in git";
     repo_.MakeDirectory(L".git");
+    DirectoryOpening opening = OpenRootDirectory(repo_.path());
+    ASSERT_EQ(opening.status, DirectoryOpening::Status::kOpened);
+    directory_ = std::move(opening.directory);
   }
+
+  ChildResult Run(const Program& program, const Directory& where,
+                  ErrorOutput error_output = ErrorOutput::kDiscard,
+                  std::chrono::milliseconds time_limit = std::chrono::milliseconds(30000)) {
+    ChildRequest request;
+    request.arguments = kDescribe;
+    request.working_directory = &where;
+    request.error_output = error_output;
+    request.time_limit = time_limit;
+    return RunProgram(program, request);
+  }
+
   TempDir repo_;
+  Directory directory_;
 };
 
 TEST_F(RunProgramTest, FirstLineOfAProgramThatSucceeds) {
   repo_.WriteFile(L".git\\describe", "v1-0-gabc1234\r\nsecond line\n");
-  const ChildResult result = RunProgram(StandIn(), kDescribe, repo_.path(), ErrorOutput::kDiscard);
+  const ChildResult result = Run(StandIn(), directory_);
   EXPECT_EQ(result.status, ChildResult::Status::kSucceeded);
   EXPECT_EQ(result.first_line, "v1-0-gabc1234\r\n");
+  EXPECT_EQ(result.error_output, "");
 }
 
-TEST_F(RunProgramTest, ExitStatusDecides) {
+TEST_F(RunProgramTest, ExitStatusDecidesAndErrorOutputIsKeptWhenAskedFor) {
   repo_.WriteFile(L".git\\describe", "fatal: no tags\n");
   repo_.WriteFile(L".git\\describe.status", "128");
-  EXPECT_EQ(RunProgram(StandIn(), kDescribe, repo_.path(), ErrorOutput::kDiscard).status,
-            ChildResult::Status::kFailed);
+  repo_.WriteFile(L".git\\describe.err", "fatal: complaint\n");
+  EXPECT_EQ(Run(StandIn(), directory_).status, ChildResult::Status::kFailed);
+  const ChildResult captured = Run(StandIn(), directory_, ErrorOutput::kCapture);
+  EXPECT_EQ(captured.status, ChildResult::Status::kFailed);
+  EXPECT_EQ(captured.error_output, "fatal: complaint\n");
 }
 
 TEST_F(RunProgramTest, WhatCannotStart) {
   Program missing = StandIn();
   missing.path = repo_ / L"no-such-git.exe";
-  EXPECT_EQ(RunProgram(missing, kDescribe, repo_.path(), ErrorOutput::kDiscard).status,
-            ChildResult::Status::kNotStarted);
+  EXPECT_EQ(Run(missing, directory_).status, ChildResult::Status::kNotStarted);
   repo_.WriteFile(L"not-a-program.exe", "text");
   missing.path = repo_ / L"not-a-program.exe";
-  EXPECT_EQ(RunProgram(missing, kDescribe, repo_.path(), ErrorOutput::kDiscard).status,
-            ChildResult::Status::kNotStarted);
-  EXPECT_EQ(RunProgram(StandIn(), kDescribe, repo_ / L"gone", ErrorOutput::kDiscard).status,
-            ChildResult::Status::kNotStarted);
+  EXPECT_EQ(Run(missing, directory_).status, ChildResult::Status::kNotStarted);
+}
+
+TEST_F(RunProgramTest, TheTimeLimitEndsTheChild) {
+  repo_.WriteFile(L".git\\describe", "v1-0-gabc1234\n");
+  repo_.WriteFile(L".git\\describe.sleep", "60000");
+  const ChildResult result =
+      Run(StandIn(), directory_, ErrorOutput::kDiscard, std::chrono::milliseconds(500));
+  EXPECT_EQ(result.status, ChildResult::Status::kTimedOut);
+  EXPECT_EQ(result.first_line, "");
+}
+
+TEST_F(RunProgramTest, QuickChildrenBesideASlowOneAreNotHeldByIt) {
+  // Started at the same moments from several threads, each child must hold
+  // only its own pipe: a quick child's reader must not wait for the slow one.
+  TempDir slow_repo;
+  slow_repo.MakeDirectory(L".git");
+  slow_repo.WriteFile(L".git\\describe", "slow\n");
+  slow_repo.WriteFile(L".git\\describe.sleep", "8000");
+  repo_.WriteFile(L".git\\describe", "quick\n");
+  DirectoryOpening slow_directory = OpenRootDirectory(slow_repo.path());
+  ASSERT_EQ(slow_directory.status, DirectoryOpening::Status::kOpened);
+  std::atomic<bool> slow_done = false;
+  std::atomic<int> quick_done_first = 0;
+  std::thread slow([&] {
+    EXPECT_EQ(Run(StandIn(), slow_directory.directory).first_line, "slow\n");
+    slow_done = true;
+  });
+  std::vector<std::thread> quick;
+  quick.reserve(4);
+  for (int i = 0; i < 4; ++i) {
+    quick.emplace_back([&] {
+      for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(Run(StandIn(), directory_).first_line, "quick\n");
+        if (!slow_done) ++quick_done_first;
+      }
+    });
+  }
+  for (std::thread& thread : quick) thread.join();
+  slow.join();
+  EXPECT_EQ(quick_done_first, 12);
 }
 
 TEST_F(RunProgramTest, BatchFileRunsThroughTheCommandInterpreter) {
   repo_.MakeDirectory(L"with space");
   repo_.WriteFile(L"with space\\git.cmd", "@echo v9 %1 %2 %3\r\n");
   const Program batch{repo_ / L"with space\\git.cmd", EnvironmentWithout({})};
-  const ChildResult result = RunProgram(batch, kDescribe, repo_.path(), ErrorOutput::kDiscard);
+  const ChildResult result = Run(batch, directory_);
   EXPECT_EQ(result.status, ChildResult::Status::kSucceeded);
   EXPECT_EQ(result.first_line, "v9 describe --tags --long\r\n");
 }

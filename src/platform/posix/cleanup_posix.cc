@@ -1,0 +1,80 @@
+#include "platform/posix/cleanup_posix.h"
+
+#include <algorithm>
+#include <csignal>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace verstamp {
+namespace {
+
+struct Registry {
+  std::mutex lock;
+  std::vector<std::pair<int, std::string>> files;
+  std::vector<pid_t> children;
+};
+
+// Never destroyed: the interrupt thread may still use it while the process
+// exits.
+Registry& TheRegistry() {
+  static Registry* const registry = new Registry;
+  return *registry;
+}
+
+sigset_t InterruptSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  return signals;
+}
+
+[[noreturn]] void WaitForInterrupt() {
+  const sigset_t signals = InterruptSignals();
+  int signal = 0;
+  while (sigwait(&signals, &signal) != 0) {
+  }
+  Registry& registry = TheRegistry();
+  registry.lock.lock();  // held until the end: nothing new starts
+  for (const pid_t group : registry.children) kill(-group, SIGKILL);
+  for (const auto& [directory_fd, name] : registry.files) unlinkat(directory_fd, name.c_str(), 0);
+  _exit(128 + signal);
+}
+
+}  // namespace
+
+void StartInterruptCleanup() {
+  const sigset_t signals = InterruptSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  TheRegistry();
+  std::thread(WaitForInterrupt).detach();
+}
+
+CleanupLock::CleanupLock() { TheRegistry().lock.lock(); }
+CleanupLock::~CleanupLock() { TheRegistry().lock.unlock(); }
+
+void RegisterTemporaryFile(int directory_fd, const std::string& name) {
+  TheRegistry().files.emplace_back(directory_fd, name);
+}
+
+void ForgetTemporaryFile(int directory_fd, const std::string& name) {
+  auto& files = TheRegistry().files;
+  const auto found = std::find(files.begin(), files.end(), std::make_pair(directory_fd, name));
+  if (found != files.end()) files.erase(found);
+}
+
+void RegisterChild(pid_t process_group) { TheRegistry().children.push_back(process_group); }
+
+void ForgetChild(pid_t process_group) {
+  auto& children = TheRegistry().children;
+  const auto found = std::find(children.begin(), children.end(), process_group);
+  if (found != children.end()) children.erase(found);
+}
+
+}  // namespace verstamp

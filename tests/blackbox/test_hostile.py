@@ -1,0 +1,269 @@
+"""Hostile and faulty trees: nothing written or walked outside the tree,
+headers replaced whole, git bounded, interrupts cleaned up."""
+
+import os
+import signal
+import stat
+import subprocess
+import threading
+import time
+import unittest
+
+from harness import ON_WINDOWS, StandInTree, Tree
+
+VERSION = b"v1.2-5-gdf90fe7"
+POSIX_ONLY = unittest.skipIf(ON_WINDOWS, "a POSIX tree: links, FIFOs, devices and signals")
+
+
+class OuterRepository(Tree):
+    def test_a_git_that_is_no_repository_never_gets_the_outer_version(self):
+        # The whole tree lies inside a tagged repository.
+        self.make_repo(self.tmp.encode(), commits=3, tag="outer")
+        cases = {"empty directory": os.mkdir}
+        if not ON_WINDOWS:
+            plain = os.path.join(self.tmp, "not-a-repository")
+            os.mkdir(plain)
+            cases["fifo"] = os.mkfifo
+            cases["link to a plain directory"] = lambda git: os.symlink(plain, git)
+        for name, make in cases.items():
+            with self.subTest(name):
+                lone = self.path(name, "lone")
+                os.makedirs(lone)
+                make(os.path.join(lone, b".git"))
+                self.assertEqual(self.stamp(self.path(name)), self.line(b"git ERROR", lone))
+                self.assertNoHeaders(lone)
+
+
+@POSIX_ONLY
+class SwappedDirectories(StandInTree):
+    # The first time it runs, this git moves its own repository away and puts
+    # a link to the decoy in its place, and does the same to every directory
+    # at the root's level but its own, which the walk has listed but not yet
+    # entered.
+    SWAPPING_GIT = r"""#!/bin/sh
+if [ ! -e "$SWAP_DONE" ]; then
+  touch "$SWAP_DONE"
+  here=$(pwd -P)
+  top=$(dirname "$here")
+  for sibling in "$ROOT"/*; do
+    [ "$sibling" = "$top" ] && continue
+    mv "$sibling" "$sibling.moved" && ln -s "$DECOY" "$sibling"
+  done
+  mv "$here" "$here.moved" && ln -s "$DECOY/inner" "$here"
+fi
+echo v1.2-5-gdf90fe7
+"""
+
+    def test_links_put_in_place_during_the_run_are_not_followed(self):
+        self.write_script(self.git_program, self.SWAPPING_GIT)
+        decoy = os.path.join(self.tmp, "decoy")
+        decoy_repo = self.fake_repo(os.path.join(decoy, "inner").encode())
+        for top in ("a", "b", "c"):
+            self.fake_repo(top, "inner")
+        env = dict(self.env, SWAP_DONE=os.path.join(self.tmp, "swapped"), ROOT=self.root,
+                   DECOY=decoy)
+        out = self.stamp(env=env)
+        # One repository was stamped, through the directory held open while
+        # its name came to be a link: its headers are in the moved directory.
+        lines = out.splitlines()
+        self.assertEqual(len(lines), 1, out)
+        self.assertTrue(lines[0].startswith(VERSION + b"\t" + self.root.encode()), out)
+        stamped = [top for top in ("a", "b", "c")
+                   if os.path.isfile(self.path(top + ".moved", "inner", "version.h")) or
+                   os.path.isfile(self.path(top, "inner.moved", "version.h"))]
+        self.assertEqual(len(stamped), 1, os.listdir(self.root))
+        # Nothing was written in the decoy, and no link was walked into.
+        self.assertNoHeaders(decoy_repo)
+        self.assertEqual(sorted(os.listdir(decoy)), ["inner"])
+
+
+class WholeHeaders(Tree):
+    def setUp(self):
+        super().setUp()
+        self.repo = self.make_repo("app", commits=6, tag="v1.2")
+        self.version_h = os.path.join(self.repo, b"version.h")
+
+    @unittest.skipIf(ON_WINDOWS, "hard links made from Linux are not what Windows sees")
+    def test_a_hard_linked_header_is_replaced_not_written_through(self):
+        other = os.path.join(self.tmp.encode(), b"other-name.h")
+        kept = '#define ver_str _T("kept")\r\n'.encode("utf-16-le")
+        with open(other, "wb") as f:
+            f.write(kept)
+        os.link(other, self.version_h)
+        self.assertEqual(self.stamp(), self.line(VERSION, self.repo))
+        self.assertEqual(self.read(other), kept)
+        self.assertIn('ver_str_long _T("v1.2-5-gdf90fe7")', self.headers(self.repo)[0])
+
+    @POSIX_ONLY
+    def test_permission_bits_are_kept(self):
+        self.stamp()
+        os.chmod(self.version_h, 0o640)
+        self.stamp()
+        self.assertEqual(stat.S_IMODE(os.stat(self.version_h).st_mode), 0o640)
+
+    @POSIX_ONLY
+    def test_a_device_node_is_refused_before_a_byte_is_written(self):
+        if os.geteuid() != 0:
+            self.skipTest("only root can make device nodes")
+        # A device that takes every write: only the outcome can tell.
+        os.mknod(self.version_h, stat.S_IFCHR | 0o666, os.makedev(1, 3))
+        self.assertEqual(self.stamp(), self.line(VERSION, self.repo, b"create version.h ERROR"))
+        self.assertTrue(stat.S_ISCHR(os.lstat(self.version_h).st_mode))
+
+    def test_concurrent_runs_leave_every_reader_a_whole_header(self):
+        # Two runs whose headers differ in length, over and over, while a
+        # reader looks: each look must find one header or the other, whole.
+        expected = set()
+        for epoch in ("1", "1700000000"):
+            self.stamp(env={"SOURCE_DATE_EPOCH": epoch})
+            expected.add(self.read(self.version_h))
+        self.assertEqual(len({len(header) for header in expected}), 2)
+        rounds = 4 if ON_WINDOWS else 25
+        stop = threading.Event()
+        seen = []
+
+        def look():
+            while not stop.is_set():
+                try:
+                    seen.append(self.read(self.version_h))
+                except OSError:
+                    seen.append(b"(missing)")
+
+        def runs(epoch):
+            for _ in range(rounds):
+                self.stamp(env={"SOURCE_DATE_EPOCH": epoch}, clock=None)
+
+        reader = threading.Thread(target=look)
+        writers = [threading.Thread(target=runs, args=(epoch,)) for epoch in ("1", "1700000000")]
+        reader.start()
+        for writer in writers:
+            writer.start()
+        for writer in writers:
+            writer.join()
+        stop.set()
+        reader.join()
+        self.assertTrue(seen)
+        self.assertEqual({header for header in seen if header not in expected}, set())
+        self.assertEqual(sorted(os.listdir(self.repo)), [b".git", b"version.h", b"version_mb.h"])
+
+
+@POSIX_ONLY
+class BoundedGit(StandInTree):
+    def test_a_git_that_hangs_is_ended_with_its_children(self):
+        # Real git on a .git/HEAD that is a FIFO waits for a writer forever.
+        hung = self.make_repo("hung", commits=2, tag="v1")
+        os.remove(os.path.join(hung, b".git", b"HEAD"))
+        os.mkfifo(os.path.join(hung, b".git", b"HEAD"))
+        fine = self.make_repo("fine", commits=6, tag="v1.2")
+        status, out, err = self.run_verstamp(["--git-timeout", "1", self.root])
+        self.assertEqual(status, 0, err)
+        self.assertIn(self.line(b"git ERROR", hung), out)
+        self.assertIn(self.line(VERSION, fine), out)
+        self.assertIn(b"verstamp: git did not finish within 1 s in " + hung, err)
+        self.assertNoHeaders(hung)
+
+    def test_the_time_limit_ends_every_process_git_started(self):
+        pid_file = os.path.join(self.tmp, "helper.pid")
+        self.write_script(self.git_program,
+                          f"#!/bin/sh\nsleep 600 &\necho $! > {pid_file}\nwait\n")
+        repo = self.fake_repo("app")
+        self.assertEqual(self.stamp("--git-timeout", "1", self.root, env=self.env),
+                         self.line(b"git ERROR", repo))
+        with open(pid_file) as f:
+            helper = int(f.read())
+        self.assertFalse(process_alive(helper), "the helper outlived the time limit")
+
+    def test_a_helper_holding_the_output_does_not_hold_the_run(self):
+        # git exits at once but leaves a process with its output open.
+        pid_file = os.path.join(self.tmp, "helper.pid")
+        self.write_script(self.git_program, "#!/bin/sh\necho v1.2-5-gdf90fe7\n"
+                          f"sleep 600 &\necho $! > {pid_file}\n")
+        repo = self.fake_repo("app")
+        try:
+            # Well within the harness's own time limit, far from the helper's.
+            self.assertEqual(self.stamp(env=self.env), self.line(VERSION, repo))
+        finally:
+            with open(pid_file) as f:
+                os.kill(int(f.read()), signal.SIGKILL)
+
+    def test_interrupt_ends_git_and_leaves_no_temporary_file(self):
+        pid_file = os.path.join(self.tmp, "git.pid")
+        self.write_script(self.git_program,
+                          f"#!/bin/sh\nsleep 600 &\necho $! > {pid_file}\nwait\n")
+        repo = self.fake_repo("app")
+        for sent, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):
+            with self.subTest(signal=sent.name):
+                if os.path.exists(pid_file):
+                    os.remove(pid_file)
+                run = subprocess.Popen([os.path.abspath(self.verstamp_path()), self.root],
+                                       env=self.run_env(self.env), stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE)
+                while not os.path.exists(pid_file) or not os.path.getsize(pid_file):
+                    time.sleep(0.01)
+                run.send_signal(sent)
+                self.assertEqual(run.wait(timeout=30), status)
+                with open(pid_file) as f:
+                    helper = int(f.read())
+                deadline = time.monotonic() + 5
+                while process_alive(helper) and time.monotonic() < deadline:
+                    time.sleep(0.01)
+                self.assertFalse(process_alive(helper))
+                self.assertEqual(sorted(os.listdir(repo)), [b".git"])
+
+
+@POSIX_ONLY
+class ClosedOutput(Tree):
+    def test_a_console_that_went_away_does_not_stop_the_stamping(self):
+        repos = [self.make_repo(f"repo{n}", commits=6, tag="v1.2") for n in range(5)]
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            status = subprocess.run([os.path.abspath(self.verstamp_path()), self.root],
+                                    env=self.run_env({}), stdout=write_end,
+                                    stderr=subprocess.DEVNULL, timeout=60).returncode
+        finally:
+            os.close(write_end)
+        self.assertEqual(status, 0)
+        for repo in repos:
+            self.assertIn('ver_str_long _T("v1.2-5-gdf90fe7")', self.headers(repo)[0])
+
+
+@POSIX_ONLY
+class DeepTree(StandInTree):
+    def test_a_tree_deeper_than_the_path_limit_is_walked_and_stamped(self):
+        # 40 levels of 120-character names: a path of about 4,840 bytes, beyond
+        # what one system call takes.
+        name = "d" * 120
+        fd = os.open(self.root, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            for _ in range(40):
+                os.mkdir(name, dir_fd=fd)
+                deeper = os.open(name, os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+                os.close(fd)
+                fd = deeper
+            os.mkdir(".git", dir_fd=fd)
+            git_fd = os.open(".git", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+            with open(os.open("describe", os.O_WRONLY | os.O_CREAT, dir_fd=git_fd), "wb") as f:
+                f.write(b"v9-1-gabc1234\n")
+            os.close(git_fd)
+            out = self.stamp(env=self.env)
+            deep_path = os.path.join(self.root, *[name] * 40).encode()
+            self.assertEqual(out, b"v9-1-gabc1234\t" + deep_path + b"\r\n")
+            with open(os.open("version_mb.h", os.O_RDONLY, dir_fd=fd), "rb") as f:
+                self.assertIn(b'#define mb_ver_str_long "v9-1-gabc1234"\r\n', f.read())
+        finally:
+            os.close(fd)
+
+
+def process_alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    # A zombie is an ended process whose parent has not reaped it yet.
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().split(")")[-1].split()[0] != "Z"
+
+
+if __name__ == "__main__":
+    unittest.main()
