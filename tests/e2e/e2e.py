@@ -63,9 +63,41 @@ def readme_block(marker):
     return match[1]
 
 
+def packages_of_this_version():
+    """The files in the packages' folder that carry the project's version
+    (packages of an earlier version may still stand there)."""
+    version = project_version()
+    return [name for name in os.listdir(PACKAGES)
+            if os.path.isfile(os.path.join(PACKAGES, name))
+            and re.search(r"[-_]" + re.escape(version) + r"[-_]", name)]
+
+
 def sha256_of(path):
     with open(path, "rb") as f:
         return hashlib.sha256(f.read()).hexdigest()
+
+
+# Finds the package below a prefix as a consumer would, and shows what it got.
+PACKAGE_PROBE = """cmake_minimum_required(VERSION 3.25)
+project(probe LANGUAGES NONE)
+find_package(verstamp {version} EXACT CONFIG REQUIRED)
+get_target_property(location verstamp::verstamp IMPORTED_LOCATION)
+message(STATUS "location=${{location}}")
+if(NOT COMMAND verstamp_stamp)
+  message(FATAL_ERROR "verstamp_stamp is not defined")
+endif()
+"""
+
+
+def imported_location(tree, prefix, version):
+    """Where find_package(verstamp) with `prefix` says verstamp::verstamp is."""
+    probe = os.path.join(tree.tmp, "probe")
+    os.mkdir(probe)
+    with open(os.path.join(probe, "CMakeLists.txt"), "w") as f:
+        f.write(PACKAGE_PROBE.format(version=version))
+    out = run([CMAKE, "-S", probe, "-B", os.path.join(probe, "build"),
+               f"-DCMAKE_PREFIX_PATH={prefix}"])
+    return re.search(r"^-- location=(.*)$", out, re.M)[1]
 
 
 # The sample: main.cpp prints the version from version_mb.h; other.cpp does

@@ -5,7 +5,6 @@ folder of the test's own, run for real."""
 
 import os
 import platform
-import re
 import stat
 import subprocess
 import tarfile
@@ -32,18 +31,6 @@ DEB_ARCHITECTURE = subprocess.run(["dpkg", "--print-architecture"], stdout=subpr
 DEB = os.path.join(e2e.PACKAGES, f"verstamp_{VERSION}_{DEB_ARCHITECTURE}.deb")
 TARBALL_TOP = f"verstamp-{VERSION}-linux-{platform.machine()}"
 TARBALL = os.path.join(e2e.PACKAGES, TARBALL_TOP + ".tar.gz")
-
-# Finds the package below a prefix as a consumer would, and shows what it got.
-PACKAGE_PROBE = """cmake_minimum_required(VERSION 3.25)
-project(probe LANGUAGES NONE)
-find_package(verstamp {version} EXACT CONFIG REQUIRED)
-get_target_property(location verstamp::verstamp IMPORTED_LOCATION)
-message(STATUS "location=${{location}}")
-if(NOT COMMAND verstamp_stamp)
-  message(FATAL_ERROR "verstamp_stamp is not defined")
-endif()
-"""
-
 
 class Unpacked:
     """Checks of one way of installing, unpacked into self.prefix."""
@@ -93,13 +80,8 @@ class Unpacked:
     def test_its_cmake_package_finds_its_own_program(self):
         # Wherever the package was unpacked: the config finds the program
         # relative to itself, not where it was built or meant to go.
-        probe = os.path.join(self.tmp, "probe")
-        os.mkdir(probe)
-        with open(os.path.join(probe, "CMakeLists.txt"), "w") as f:
-            f.write(PACKAGE_PROBE.format(version=VERSION))
-        out = e2e.run([e2e.CMAKE, "-S", probe, "-B", os.path.join(probe, "build"),
-                       f"-DCMAKE_PREFIX_PATH={self.prefix}"])
-        self.assertIn(f"-- location={os.path.join(self.prefix, 'bin', 'verstamp')}\n", out)
+        self.assertEqual(e2e.imported_location(self, self.prefix, VERSION),
+                         os.path.join(self.prefix, "bin", "verstamp"))
 
 
 class CMakeInstall(Unpacked, harness.Tree):
@@ -156,8 +138,7 @@ class Tarball(Unpacked, harness.Tree):
 class Checksums(unittest.TestCase):
     def test_each_package_has_a_sha256_file_that_sha256sum_accepts(self):
         packages = [DEB, TARBALL]
-        listed = sorted(name for name in os.listdir(e2e.PACKAGES)
-                        if os.path.isfile(os.path.join(e2e.PACKAGES, name)))
+        listed = sorted(e2e.packages_of_this_version())
         self.assertEqual(listed, sorted(name for package in packages
                                         for name in (os.path.basename(package),
                                                      os.path.basename(package) + ".sha256")))

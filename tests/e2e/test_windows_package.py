@@ -70,12 +70,16 @@ class WindowsZip(harness.Tree):
 
     def test_a_sha256_file_that_sha256sum_accepts_stands_beside_it(self):
         name = os.path.basename(ZIP)
-        self.assertEqual(sorted(name for name in os.listdir(e2e.PACKAGES)
-                                if os.path.isfile(os.path.join(e2e.PACKAGES, name))),
-                         [name, name + ".sha256"])
+        self.assertEqual(sorted(e2e.packages_of_this_version()), [name, name + ".sha256"])
         self.assertEqual(self.read(ZIP + ".sha256"), f"{e2e.sha256_of(ZIP)}  {name}\n".encode())
         self.assertEqual(e2e.run(["sha256sum", "-c", name + ".sha256"], cwd=e2e.PACKAGES),
                          f"{name}: OK\n")
+
+    def test_its_cmake_package_finds_its_own_program(self):
+        # The config is plain CMake: read here as on Windows, it must name
+        # the verstamp.exe of the folder it was unzipped to.
+        self.assertEqual(e2e.imported_location(self, self.unzipped, VERSION),
+                         os.path.join(self.unzipped, "bin", "verstamp.exe"))
 
     def test_the_program_prints_the_project_version(self):
         self.assertEqual(self.wine(self.exe, "--version"), f"verstamp {VERSION}\r\n".encode())
