@@ -3,7 +3,9 @@
 # verstamp three times (Release; Debug with AddressSanitizer and
 # UndefinedBehaviorSanitizer; and verstamp.exe for Windows with MinGW-w64),
 # runs clang-tidy over the native and Windows builds and runs every test
-# against each build, the Windows one under Wine.
+# against each build, the Windows one under Wine. The tests of the native and
+# Windows builds make their packages (the `package` target) and build a
+# sample project with them end to end.
 set -euo pipefail
 cd "$(dirname "$0")"
 

@@ -12,6 +12,10 @@ if [ "$profile" = test ]; then
   # The Windows build: MinGW-w64, GoogleTest's sources to build with it, and
   # Wine (64-bit) to run it.
   packages+=(g++-mingw-w64-x86-64 googletest wine wine64)
+  # The packages and the end-to-end suite: dpkg-shlibdeps (dpkg-dev) and
+  # file for the .deb's dependencies, make for the Makefile builds, groff
+  # and mandoc to check the man page.
+  packages+=(dpkg-dev file make groff-base mandoc)
 fi
 
 missing=()

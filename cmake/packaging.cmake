@@ -1,0 +1,83 @@
+# What `cmake --install` puts beside the executable (which src/ installs to
+# bin): the man page, README and LICENSE, and the CMake package that gives
+# consumers verstamp::verstamp and verstamp_stamp(). At the top level, CPack
+# makes the packages of the `package` target from the same rules.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+if(WIN32)
+  # The zip is unpacked by hand: README and LICENSE where the user looks first.
+  set(verstamp_doc_destination .)
+else()
+  set(verstamp_doc_destination ${CMAKE_INSTALL_DOCDIR})
+  install(FILES doc/verstamp.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+install(FILES README.md LICENSE DESTINATION ${verstamp_doc_destination})
+
+# The executable's folder as src/CMakeLists.txt installs it, relative to the
+# prefix, so that the package can be moved with its prefix (a .deb unpacked
+# anywhere, a zip in any folder).
+set(VERSTAMP_INSTALL_BINDIR bin)
+set(verstamp_cmake_destination ${CMAKE_INSTALL_LIBDIR}/cmake/verstamp)
+configure_package_config_file(cmake/verstampConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/verstampConfig.cmake
+  INSTALL_DESTINATION ${verstamp_cmake_destination}
+  PATH_VARS VERSTAMP_INSTALL_BINDIR)
+# A build tool: the consumer's pointer size says nothing about whether it runs.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/verstampConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion
+  ARCH_INDEPENDENT)
+install(FILES
+  ${PROJECT_BINARY_DIR}/verstampConfig.cmake
+  ${PROJECT_BINARY_DIR}/verstampConfigVersion.cmake
+  cmake/verstamp_stamp.cmake
+  DESTINATION ${verstamp_cmake_destination})
+
+if(NOT PROJECT_IS_TOP_LEVEL)
+  # A consumer's packages are its own business.
+  return()
+endif()
+
+set(VERSTAMP_PACKAGE_CONTACT "verstamp developers <verstamp@example.invalid>"
+  CACHE STRING "Maintainer named in the .deb")
+
+set(CPACK_PACKAGE_NAME verstamp)
+set(CPACK_PACKAGE_VENDOR "the verstamp developers")
+set(CPACK_PACKAGE_CONTACT "${VERSTAMP_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# Lines of Debian's width: the .deb's long description keeps them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "verstamp walks a directory tree, asks git to describe each working tree it"
+  "finds and writes version.h (UTF-16LE, for <tchar.h> builds) and"
+  "version_mb.h (narrow) into it, back-dated to the directory's creation time"
+  "so that builds are not triggered by them. It is meant to run before every"
+  "build.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/checksums.cmake)
+
+if(WIN32)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(verstamp_system win64)
+  else()
+    set(verstamp_system win32)
+  endif()
+  set(CPACK_GENERATOR ZIP)
+else()
+  string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" verstamp_system)
+  set(CPACK_GENERATOR TGZ DEB)
+endif()
+set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${verstamp_system})
+
+# The .deb: named and laid out as Debian's own packages are (verstamp_X.Y.Z_
+# <dpkg architecture>.deb, under /usr), its library dependencies found by
+# dpkg-shlibdeps, and git, without which it stamps nothing.
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS git)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)

@@ -1,0 +1,70 @@
+# verstamp_stamp(<target> [ROOT <dir>] [INCLUDE_ROOT] [REBUILD_ON_CHANGE])
+#
+# Runs verstamp::verstamp on ROOT (default: the calling directory's source
+# directory) before <target> is compiled, on every build. Loaded both by the
+# installed package (verstampConfig.cmake) and by verstamp's own project, so
+# that find_package, add_subdirectory and FetchContent give the same function.
+#
+# The headers of ROOT are the stamp's byproducts: Ninja then looks at their
+# times again after verstamp ran, so a back-dated header recompiles nothing
+# and one that --rebuild-on-change left new recompiles its includers in the
+# same build. Byproducts are generated files, so a clean removes them; the
+# next build writes them again.
+include_guard(GLOBAL)
+
+function(verstamp_stamp target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "INCLUDE_ROOT;REBUILD_ON_CHANGE" "ROOT" "")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "verstamp_stamp: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "verstamp_stamp: ${target} is not a target")
+  endif()
+  if(NOT TARGET verstamp::verstamp)
+    message(FATAL_ERROR "verstamp_stamp: verstamp::verstamp is not defined here; "
+                        "call find_package(verstamp) in this directory or above it")
+  endif()
+
+  set(root "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(DEFINED arg_ROOT)
+    set(root "${arg_ROOT}")
+  endif()
+  # The byproducts must name the headers exactly as the compiler's dependency
+  # files do, or Ninja takes them for other files.
+  cmake_path(ABSOLUTE_PATH root BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+  if(root MATCHES "^(.*[^/])/$")
+    set(root "${CMAKE_MATCH_1}")
+  endif()
+
+  set(options "")
+  if(arg_INCLUDE_ROOT)
+    list(APPEND options --include-root)
+  endif()
+  if(arg_REBUILD_ON_CHANGE)
+    list(APPEND options --rebuild-on-change)
+  endif()
+
+  # Targets that share a ROOT share its stamp: two rules that both write the
+  # same headers are an error for Ninja.
+  string(MD5 key "${root}")
+  get_property(stamp GLOBAL PROPERTY verstamp_stamp_${key})
+  get_property(stamp_options GLOBAL PROPERTY verstamp_stamp_options_${key})
+  if(stamp)
+    if(NOT stamp_options STREQUAL options)
+      message(FATAL_ERROR "verstamp_stamp: ${root} is already stamped by ${stamp} "
+                          "with other options (${stamp_options})")
+    endif()
+  else()
+    set(stamp ${target}_verstamp)
+    cmake_path(APPEND root version.h OUTPUT_VARIABLE wide_header)
+    cmake_path(APPEND root version_mb.h OUTPUT_VARIABLE narrow_header)
+    add_custom_target(${stamp}
+      COMMAND verstamp::verstamp ${options} -- "${root}"
+      BYPRODUCTS "${wide_header}" "${narrow_header}"
+      COMMENT "Stamping version headers in ${root}"
+      VERBATIM)
+    set_property(GLOBAL PROPERTY verstamp_stamp_${key} ${stamp})
+    set_property(GLOBAL PROPERTY verstamp_stamp_options_${key} "${options}")
+  endif()
+  add_dependencies(${target} ${stamp})
+endfunction()

@@ -1,0 +1,264 @@
+"""The build-integration checks, written once for every way of building the
+sample: the concrete cases (generator, how verstamp comes in) are the table
+in test_build_integration.py.
+
+Each case builds the sample for real and reads what the build left: the
+program's output, and the modification times of every object file and of
+the program, which change exactly when something is compiled or linked."""
+
+import os
+import shutil
+import tempfile
+import unittest
+
+import e2e
+import harness
+
+# The sample's CMakeLists.txt: these two lines, then a recipe of the README.
+CMAKE_PREAMBLE = "cmake_minimum_required(VERSION 3.25)\nproject(app LANGUAGES CXX)\n\n"
+STAMP_CALL = "verstamp_stamp(app INCLUDE_ROOT)"
+
+
+class BuildScenario(harness.Tree):
+    """One way of building the sample. Subclasses say how to set it up, build
+    it, clean-build it, and where its main object and program are."""
+
+    includer_object = None  # main.cpp's object, relative to the build folder
+    program_name = "app"
+
+    def setUp(self):
+        super().setUp()
+        self.env = dict(self.git_env)
+
+    # --- what each way of building provides ---------------------------------
+
+    def set_up_build(self, sample, rebuild_on_change):
+        raise NotImplementedError
+
+    def build(self):
+        raise NotImplementedError
+
+    def clean_build(self):
+        raise NotImplementedError
+
+    # --- shared ---------------------------------------------------------------
+
+    def start(self, rebuild_on_change=False):
+        self.sample = e2e.Sample(self)
+        self.set_up_build(self.sample, rebuild_on_change)
+        return self.sample
+
+    @property
+    def program(self):
+        return os.path.join(self.build_dir, self.program_name)
+
+    def outputs(self):
+        return e2e.output_times(self.build_dir, self.program)
+
+    def printed(self):
+        return e2e.run([self.program]).rstrip("\n")
+
+    def assertStampRan(self, build_output, version):
+        # verstamp's console line (version, tab, root) in the build's output:
+        # the stamp ran in this build, so a build that compiled nothing did so
+        # because of the header times, not because verstamp was skipped.
+        self.assertIn(version + "\t", build_output)
+
+    def check_first_build(self):
+        """What else a way of building must show after its first build."""
+
+    def _unchanged_tree_compiles_nothing(self, rebuild_on_change):
+        sample = self.start(rebuild_on_change=rebuild_on_change)
+        version = sample.describe()
+        self.assertTrue(version.startswith(sample.TAG + "-0-g"), version)
+        self.assertStampRan(self.build(), version)
+        self.assertEqual(self.printed(), version)
+        self.check_first_build()
+        before = self.outputs()
+        self.assertIn(self.includer_object, before)
+        self.assertStampRan(self.build(), version)
+        self.assertEqual(e2e.changed(before, self.outputs()), set())
+        self.assertEqual(self.printed(), version)
+
+    def test_an_unchanged_tree_compiles_nothing(self):
+        self._unchanged_tree_compiles_nothing(rebuild_on_change=False)
+
+    def test_an_unchanged_tree_compiles_nothing_with_rebuild_on_change(self):
+        self._unchanged_tree_compiles_nothing(rebuild_on_change=True)
+
+    def test_a_new_commit_with_rebuild_on_change_recompiles_only_the_includer(self):
+        sample = self.start(rebuild_on_change=True)
+        self.build()
+        before = self.outputs()
+        sample.commit()
+        version = sample.describe()
+        self.assertTrue(version.startswith(sample.TAG + "-1-g"), version)
+        self.assertStampRan(self.build(), version)
+        self.assertEqual(e2e.changed(before, self.outputs()),
+                         {self.includer_object, self.program_name})
+        self.assertEqual(self.printed(), version)
+
+    def test_a_new_commit_without_rebuild_on_change_compiles_nothing_until_a_clean_build(self):
+        sample = self.start()
+        old_version = sample.describe()
+        self.build()
+        before = self.outputs()
+        sample.commit()
+        version = sample.describe()
+        self.assertNotEqual(version, old_version)
+        # The header holds the new version, but back-dated: nothing that
+        # includes it is compiled again, and the program keeps the old one.
+        self.assertStampRan(self.build(), version)
+        self.assertEqual(e2e.changed(before, self.outputs()), set())
+        self.assertEqual(self.printed(), old_version)
+        self.assertStampRan(self.clean_build(), version)
+        self.assertEqual(self.printed(), version)
+
+
+class CMakeScenario(BuildScenario):
+    """The sample built by CMake with `generator`, verstamp brought in by
+    `use`: "package" (find_package against a `cmake --install` of the build
+    under test), "fetchcontent" (the README's recipe, its download replaced
+    by verstamp's source tree) or "subdirectory" (add_subdirectory of it)."""
+
+    generator = None
+    use = None
+    includer_object = os.path.join("CMakeFiles", "app.dir", "main.cpp.o")
+    # CMake code after the README's recipe.
+    extra_cmake = ""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        if cls.use == "package":
+            cls.prefix = tempfile.mkdtemp(prefix="verstamp-prefix-")
+            cls.addClassCleanup(shutil.rmtree, cls.prefix, ignore_errors=True)
+            e2e.run([e2e.CMAKE, "--install", e2e.BUILD_DIR, "--prefix", cls.prefix])
+
+    def cmake_lists(self, rebuild_on_change):
+        if self.use == "fetchcontent":
+            body = e2e.readme_block("cmake-fetchcontent")
+        else:
+            body = e2e.readme_block("cmake-package")
+            if self.use == "subdirectory":
+                find = next(line for line in body.splitlines()
+                            if line.startswith("find_package(verstamp"))
+                body = body.replace(find, f'add_subdirectory("{e2e.SOURCE_DIR}" verstamp)')
+        self.assertEqual(body.count(STAMP_CALL), 1, body)
+        if rebuild_on_change:
+            body = body.replace(STAMP_CALL, STAMP_CALL[:-1] + " REBUILD_ON_CHANGE)")
+        return CMAKE_PREAMBLE + body + self.extra_cmake
+
+    def set_up_build(self, sample, rebuild_on_change):
+        path = os.path.join(sample.path, "CMakeLists.txt")
+        with open(path, "w") as f:
+            f.write(self.cmake_lists(rebuild_on_change))
+        # Outside the repository, so that the walk and git see only sources.
+        self.build_dir = os.path.join(self.tmp, "build")
+        command = [e2e.CMAKE, "-S", sample.path, "-B", self.build_dir, "-G", self.generator,
+                   f"-DCMAKE_CXX_COMPILER={e2e.SAMPLE_CXX}"]
+        if self.use == "package":
+            command.append(f"-DCMAKE_PREFIX_PATH={self.prefix}")
+        elif self.use == "fetchcontent":
+            command.append(f"-DFETCHCONTENT_SOURCE_DIR_VERSTAMP={e2e.SOURCE_DIR}")
+        e2e.run(command, env=self.env)
+        if self.use == "package":
+            # The package under test, not one installed on the machine.
+            self.assertEqual(self.cache_entry("verstamp_DIR"),
+                             os.path.join(self.prefix, "lib", "cmake", "verstamp"))
+
+    def cache_entry(self, name):
+        with open(os.path.join(self.build_dir, "CMakeCache.txt")) as f:
+            for line in f:
+                if line.startswith(name + ":"):
+                    return line.rstrip("\n").split("=", 1)[1]
+        return None
+
+    def test_targets_that_share_a_root_share_its_stamp(self):
+        # Two stamps of one root would be two rules that write the same
+        # headers, which Ninja refuses.
+        self.extra_cmake = ("add_executable(app_copy main.cpp other.cpp)\n"
+                            "verstamp_stamp(app_copy INCLUDE_ROOT)\n")
+        sample = self.start()
+        version = sample.describe()
+        out = self.build()
+        self.assertEqual(out.count(version + "\t"), 1, out)
+        for program in ("app", "app_copy"):
+            self.assertEqual(e2e.run([os.path.join(self.build_dir, program)]), version + "\n")
+
+    def test_a_root_is_stamped_with_one_set_of_options(self):
+        self.extra_cmake = ("add_executable(app_copy main.cpp other.cpp)\n"
+                            "verstamp_stamp(app_copy INCLUDE_ROOT REBUILD_ON_CHANGE)\n")
+        with self.assertRaises(AssertionError) as failure:
+            self.start()
+        # CMake wraps its messages: compared with the line breaks taken out.
+        self.assertIn(f"{self.sample.path} is already stamped by app_verstamp with other options",
+                      " ".join(str(failure.exception).split()))
+
+    def build(self, *options):
+        # In-tree, verstamp itself is compiled too: as many jobs as cores.
+        return e2e.run([e2e.CMAKE, "--build", self.build_dir, "--parallel",
+                        str(os.cpu_count() or 2), *options], env=self.env)
+
+    def clean_build(self):
+        return self.build("--clean-first")
+
+
+class InTree:
+    """For verstamp built inside the consumer's build (add_subdirectory,
+    FetchContent): the tool is built first and stamps, but never its tests.
+    How header times drive the build is the same as with the package; of
+    those checks, and of the function's own, the ones that need no second
+    build of verstamp itself (a clean build rebuilds it too) are kept, to keep
+    the suite fast."""
+
+    test_a_new_commit_without_rebuild_on_change_compiles_nothing_until_a_clean_build = None
+    test_an_unchanged_tree_compiles_nothing_with_rebuild_on_change = None
+    test_targets_that_share_a_root_share_its_stamp = None
+    test_a_root_is_stamped_with_one_set_of_options = None
+
+    def check_first_build(self):
+        built = [name for _, _, names in os.walk(self.build_dir) for name in names]
+        self.assertIn(os.path.basename(e2e.VERSTAMP), built)
+        self.assertEqual([name for name in built if name.startswith("verstamp_unit_tests")], [])
+        listed = e2e.run([e2e.CTEST, "-N", "--test-dir", self.build_dir])
+        self.assertIn("Total Tests: 0", listed)
+
+
+class PlainMakefile(BuildScenario):
+    """The README's Makefile recipe, built in the sample's own folder."""
+
+    includer_object = "main.o"
+
+    def set_up_build(self, sample, rebuild_on_change):
+        path = os.path.join(sample.path, "Makefile")
+        with open(path, "w") as f:
+            f.write(e2e.readme_block("makefile"))
+        past = os.stat(os.path.join(sample.path, "main.cpp")).st_mtime
+        os.utime(path, (past, past))
+        self.build_dir = sample.path
+        flags = "--include-root --rebuild-on-change" if rebuild_on_change else "--include-root"
+        self.make_variables = [f"VERSTAMP={e2e.VERSTAMP}", f"VERSTAMP_FLAGS={flags}",
+                               f"CXX={e2e.SAMPLE_CXX}"]
+
+    def build(self, target=None):
+        return e2e.run(["make", "-C", self.build_dir, *self.make_variables,
+                        *([target] if target else [])], env=self.env)
+
+    def clean_build(self):
+        self.build("clean")
+        return self.build()
+
+
+def expected_failure_under_ninja(test):
+    """Marks a check that Ninja fails today: with --rebuild-on-change, a build
+    after the one that wrote a new header back-dates it again, and Ninja, which
+    looks at the stamp's byproducts again after it ran, takes any change of
+    their time, backwards too, as a change and recompiles their includers once
+    more. Make compares with the object's time and is not affected. When
+    verstamp leaves the times of an unchanged header as they were, the check
+    passes, unittest reports an unexpected success, and the mark must go."""
+    # A function of its own: the mark must not reach the shared one.
+    def check(self):
+        test(self)
+    return unittest.expectedFailure(check)

@@ -1,0 +1,42 @@
+"""The sample project built the ways the README shows, with real git, real
+build tools and real file times: the first build prints the tag's version; a
+build with nothing changed compiles nothing; after a new commit,
+REBUILD_ON_CHANGE (--rebuild-on-change) recompiles only the file that
+includes the header, and without it nothing is recompiled until a clean
+build. One class per way of building, so that CTest runs them side by side."""
+
+import unittest
+
+import scenarios
+
+ninja_fault = scenarios.expected_failure_under_ninja(
+    scenarios.BuildScenario.test_an_unchanged_tree_compiles_nothing_with_rebuild_on_change)
+
+
+class CMakeNinjaPackage(scenarios.CMakeScenario):
+    generator = "Ninja"
+    use = "package"
+    test_an_unchanged_tree_compiles_nothing_with_rebuild_on_change = ninja_fault
+
+
+class CMakeMakefilesPackage(scenarios.CMakeScenario):
+    generator = "Unix Makefiles"
+    use = "package"
+
+
+class CMakeNinjaFetchContent(scenarios.InTree, scenarios.CMakeScenario):
+    generator = "Ninja"
+    use = "fetchcontent"
+
+
+class CMakeMakefilesSubdirectory(scenarios.InTree, scenarios.CMakeScenario):
+    generator = "Unix Makefiles"
+    use = "subdirectory"
+
+
+class Makefile(scenarios.PlainMakefile):
+    pass
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,114 @@
+"""The Windows zip of the `package` target, and a program built with
+MinGW-w64 that prints the wide version from version.h: the zip's contents
+and checksum, and its verstamp.exe, unzipped into a folder of the test's
+own, run under Wine with the stand-in git. Runs in the windows build."""
+
+import os
+import subprocess
+import unittest
+import zipfile
+
+import e2e
+import harness
+
+VERSION = e2e.project_version()
+TOP = f"verstamp-{VERSION}-win64"
+ZIP = os.path.join(e2e.PACKAGES, TOP + ".zip")
+# What the zip holds below its one folder, and the sources of the copies.
+LAYOUT = {
+    "bin/verstamp.exe": None,
+    "README.md": "README.md",
+    "LICENSE": "LICENSE",
+    "lib/cmake/verstamp/verstampConfig.cmake": None,
+    "lib/cmake/verstamp/verstampConfigVersion.cmake": None,
+    "lib/cmake/verstamp/verstamp_stamp.cmake": "cmake/verstamp_stamp.cmake",
+}
+
+# The README's source for version.h under GCC, saved as UTF-16LE as it says.
+WIDE_VERSION_CPP = e2e.readme_block("mingw-version-h").encode("utf-16-le")
+WIDE_MAIN_CPP = """#include <stdio.h>
+#include <tchar.h>
+
+extern const wchar_t kVersionLong[];
+int Other();
+
+int _tmain() {
+  _putts(kVersionLong);
+  return Other();
+}
+"""
+
+
+@unittest.skipUnless(harness.ON_WINDOWS, "windows build only")
+class WindowsZip(harness.Tree):
+    def setUp(self):
+        super().setUp()
+        with zipfile.ZipFile(ZIP) as archive:
+            self.names = [name for name in archive.namelist() if not name.endswith("/")]
+            archive.extractall(os.path.join(self.tmp, "unzipped"))
+        self.unzipped = os.path.join(self.tmp, "unzipped", TOP)
+        self.exe = os.path.join(self.unzipped, "bin", "verstamp.exe")
+
+    def wine(self, program, *args):
+        """Runs a Windows program under Wine with the stand-in as its git;
+        returns (status, standard output bytes)."""
+        env = {k: v for k, v in os.environ.items() if not k.startswith("GIT_")}
+        env.update(WINEPATH=harness.windows_search_path(self.git_bin), LC_ALL="C.UTF-8")
+        result = subprocess.run([harness.WINE, program, *map(harness.windows_path, args)],
+                                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result.stdout
+
+    def test_it_holds_the_program_docs_and_cmake_package_in_one_folder(self):
+        self.assertEqual(sorted(self.names), sorted(f"{TOP}/{path}" for path in LAYOUT))
+        for path, source in LAYOUT.items():
+            if source is not None:
+                with self.subTest(path=path):
+                    self.assertEqual(self.read(os.path.join(self.unzipped, path)),
+                                     self.read(os.path.join(e2e.SOURCE_DIR, source)))
+
+    def test_a_sha256_file_that_sha256sum_accepts_stands_beside_it(self):
+        name = os.path.basename(ZIP)
+        self.assertEqual(sorted(e2e.packages_of_this_version()), [name, name + ".sha256"])
+        self.assertEqual(self.read(ZIP + ".sha256"), f"{e2e.sha256_of(ZIP)}  {name}\n".encode())
+        self.assertEqual(e2e.run(["sha256sum", "-c", name + ".sha256"], cwd=e2e.PACKAGES),
+                         f"{name}: OK\n")
+
+    def test_its_cmake_package_finds_its_own_program(self):
+        # The config is plain CMake: read here as on Windows, it must name
+        # the verstamp.exe of the folder it was unzipped to.
+        self.assertEqual(e2e.imported_location(self, self.unzipped, VERSION),
+                         os.path.join(self.unzipped, "bin", "verstamp.exe"))
+
+    def test_the_program_prints_the_project_version(self):
+        self.assertEqual(self.wine(self.exe, "--version"), f"verstamp {VERSION}\r\n".encode())
+
+    def test_the_program_stamps_a_tree(self):
+        repo = self.make_repo("app", commits=3, tag="v2.0", tag_after=2)
+        version = self.git(repo, "describe", "--tags", "--long")
+        self.assertTrue(version.startswith("v2.0-1-g"), version)
+        self.assertEqual(self.wine(self.exe, self.root), self.line(version.encode(), repo))
+        wide, narrow = self.headers(repo)
+        self.assertIn(f'#define ver_str_long _T("{version}")\r\n', wide)
+        self.assertIn(f'#define mb_ver_str_long "{version}"\r\n'.encode(), narrow)
+
+    def test_a_mingw_build_prints_the_wide_version_from_version_h(self):
+        sample = e2e.Sample(self, files={"main.cpp": WIDE_MAIN_CPP,
+                                         "wide_version.cpp": WIDE_VERSION_CPP})
+        version = sample.describe()
+        self.assertTrue(version.startswith(sample.TAG + "-0-g"), version)
+        self.wine(self.exe, "--include-root", sample.path)
+        objects = []
+        for source, flags in (("wide_version.cpp", ["-finput-charset=UTF-16LE", "-nostdinc"]),
+                              ("main.cpp", ["-DUNICODE", "-D_UNICODE"]), ("other.cpp", [])):
+            objects.append(os.path.join(self.tmp, source + ".o"))
+            e2e.run([e2e.MINGW_CXX, "-c", *flags, os.path.join(sample.path, source),
+                     "-o", objects[-1]])
+        program = os.path.join(self.tmp, "app.exe")
+        e2e.run([e2e.MINGW_CXX, "-municode", "-static", *objects, "-o", program])
+        self.assertEqual(self.wine(program), f"{version}\r\n".encode())
+
+
+if __name__ == "__main__":
+    unittest.main()
