@@ -41,13 +41,16 @@ HeaderOutcomes WriteHeaderFiles(const Directory& repository, TextView version, T
   const ExistingFile existing_mb_h = InspectFile(repository, version_mb_h, kHeadLimit);
   const bool unchanged = existing_h.kind == ExistingFile::Kind::kReadable &&
                          HoldsLongVersion(existing_h.head, version);
-  const std::optional<FileTime> stamp =
-      times.rebuild_on_change && !unchanged ? std::nullopt : times.back_date;
+  const auto stamp_for = [&](const ExistingFile& existing) -> std::optional<FileTime> {
+    if (!times.rebuild_on_change) return times.back_date;
+    if (!unchanged) return std::nullopt;
+    return existing.modified ? existing.modified : times.back_date;
+  };
   HeaderOutcomes outcomes;
-  outcomes.version_h =
-      WriteHeader(repository, version_h, existing_h, IsOwnVersionH, Utf16LeBytes(header), stamp);
+  outcomes.version_h = WriteHeader(repository, version_h, existing_h, IsOwnVersionH,
+                                   Utf16LeBytes(header), stamp_for(existing_h));
   outcomes.version_mb_h = WriteHeader(repository, version_mb_h, existing_mb_h, IsOwnVersionMbH,
-                                      ToNarrowHeader(header), stamp);
+                                      ToNarrowHeader(header), stamp_for(existing_mb_h));
   return outcomes;
 }
 

@@ -31,7 +31,9 @@ struct HeaderTimes {
   std::optional<FileTime> back_date;
   // Leave both at the time of writing when `version` differs from the one
   // the present version.h holds (or there is none), so that builds that
-  // compare times recompile what includes them.
+  // compare times recompile what includes them; when it is the same, each
+  // keeps the times it has, so that a build that notices any change of a
+  // time (Ninja, after the stamp ran) sees none.
   bool rebuild_on_change = false;
 };
 

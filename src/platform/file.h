@@ -27,6 +27,8 @@ struct ExistingFile {
   // Its permissions (POSIX mode bits, Windows attributes), which the file
   // that replaces it keeps.
   std::uint32_t permissions = 0;
+  // Its last modification time.
+  std::optional<FileTime> modified;
 };
 
 // Looks at `name` in `directory` without following a link, without waiting

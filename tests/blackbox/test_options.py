@@ -120,11 +120,13 @@ class RebuildOnChange(Tree):
         before = time.time_ns()
         self.stamp("--rebuild-on-change", self.root)
         self.assertWrittenNow(repo, created, before)
-        # The same version again: back-dated as always. (Wine takes a
-        # directory's last-write time for its creation time: read it anew.)
-        created = self.stamp_time_ns(repo)
+        # (Windows keeps times in 100-nanosecond ticks.)
+        written = [t // 100 * 100 for t in self.header_times(repo)] if ON_WINDOWS else \
+            self.header_times(repo)
+        # The same version again: the headers are rewritten (a new date) and
+        # keep the times they have, so no build sees any time change.
         self.stamp("--rebuild-on-change", self.root, clock="2025-03-21 12:00:00")
-        self.assertStampedWith(repo, created)
+        self.assertEqual(self.header_times(repo), written)
         self.assertIn('BUILD_DATE _T("2025-03-21")', self.headers(repo)[0])
         # A new commit is a new version.
         self.commit(repo, 7)
@@ -134,6 +136,15 @@ class RebuildOnChange(Tree):
         self.assertEqual(out, self.line(new_version, repo))
         self.assertTrue(new_version.startswith(b"v1.2-6-g"))
         self.assertWrittenNow(repo, created, before)
+
+    def test_back_dated_headers_stay_back_dated_while_the_version_holds(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        created = self.stamp_time_ns(repo)
+        self.stamp()
+        # (Wine takes a directory's last-write time for its creation time.)
+        created = self.header_times(repo)[0] if ON_WINDOWS else created
+        self.stamp("--rebuild-on-change", self.root, clock="2025-03-22 12:00:00")
+        self.assertStampedWith(repo, created)
 
     def test_without_the_option_a_new_version_is_back_dated(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")

@@ -9,7 +9,6 @@ the program, which change exactly when something is compiled or linked."""
 import os
 import shutil
 import tempfile
-import unittest
 
 import e2e
 import harness
@@ -248,17 +247,3 @@ class PlainMakefile(BuildScenario):
     def clean_build(self):
         self.build("clean")
         return self.build()
-
-
-def expected_failure_under_ninja(test):
-    """Marks a check that Ninja fails today: with --rebuild-on-change, a build
-    after the one that wrote a new header back-dates it again, and Ninja, which
-    looks at the stamp's byproducts again after it ran, takes any change of
-    their time, backwards too, as a change and recompiles their includers once
-    more. Make compares with the object's time and is not affected. When
-    verstamp leaves the times of an unchanged header as they were, the check
-    passes, unittest reports an unexpected success, and the mark must go."""
-    # A function of its own: the mark must not reach the shared one.
-    def check(self):
-        test(self)
-    return unittest.expectedFailure(check)

@@ -9,14 +9,10 @@ import unittest
 
 import scenarios
 
-ninja_fault = scenarios.expected_failure_under_ninja(
-    scenarios.BuildScenario.test_an_unchanged_tree_compiles_nothing_with_rebuild_on_change)
-
 
 class CMakeNinjaPackage(scenarios.CMakeScenario):
     generator = "Ninja"
     use = "package"
-    test_an_unchanged_tree_compiles_nothing_with_rebuild_on_change = ninja_fault
 
 
 class CMakeMakefilesPackage(scenarios.CMakeScenario):

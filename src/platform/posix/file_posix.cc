@@ -64,23 +64,25 @@ ExistingFile InspectFile(const Directory& directory, const NativeString& name,
   const int directory_fd = Descriptor(directory);
   struct stat info {};
   if (fstatat(directory_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    return ExistingFile{errno == ENOENT ? Kind::kMissing : Kind::kRefused, {}, 0};
+    return ExistingFile{errno == ENOENT ? Kind::kMissing : Kind::kRefused, {}, 0, {}};
   }
   // Decided before anything is opened: opening a device or a FIFO can
   // already have effects.
-  if (!S_ISREG(info.st_mode)) return ExistingFile{Kind::kRefused, {}, 0};
+  if (!S_ISREG(info.st_mode)) return ExistingFile{Kind::kRefused, {}, 0, {}};
   // Opened for writing too, though nothing is written through it: a file
   // this process may not write is refused before any temporary file is made.
   const int fd =
       openat(directory_fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return ExistingFile{Kind::kRefused, {}, 0};
-  ExistingFile existing{Kind::kReadable, {}, 0};
+  if (fd < 0) return ExistingFile{Kind::kRefused, {}, 0, {}};
+  ExistingFile existing{Kind::kReadable, {}, 0, {}};
   // Checked again on what was opened: the name may have changed meanwhile.
   const bool ok =
       fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadHead(fd, head_limit, existing.head);
   close(fd);
-  if (!ok) return ExistingFile{Kind::kRefused, {}, 0};
+  if (!ok) return ExistingFile{Kind::kRefused, {}, 0, {}};
   existing.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
+  existing.modified = FileTime{static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                               static_cast<std::int32_t>(info.st_mtim.tv_nsec)};
   return existing;
 }
 

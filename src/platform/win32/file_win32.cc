@@ -11,11 +11,16 @@ namespace {
 
 // Only a plain file takes a header: a symbolic link or junction in its place
 // (a clone could aim one at any file) is opened as itself and refused.
-bool IsPlainFile(HANDLE file, DWORD& attributes) {
-  BY_HANDLE_FILE_INFORMATION info{};
+bool IsPlainFile(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
   if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)) return false;
-  attributes = info.dwFileAttributes;
-  return (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+  return (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
+
+FileTime FromFiletime(const FILETIME& time) {
+  ULARGE_INTEGER ticks;
+  ticks.LowPart = time.dwLowDateTime;
+  ticks.HighPart = time.dwHighDateTime;
+  return FileTimeFromTicks(ticks.QuadPart);
 }
 
 FILETIME ToFiletime(FileTime time) {
@@ -59,17 +64,18 @@ ExistingFile InspectFile(const Directory& directory, const NativeString& name,
   if (!file.valid()) {
     const DWORD error = GetLastError();
     const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    return ExistingFile{missing ? Kind::kMissing : Kind::kRefused, {}, 0};
+    return ExistingFile{missing ? Kind::kMissing : Kind::kRefused, {}, 0, {}};
   }
-  DWORD attributes = 0;
-  if (!IsPlainFile(file.get(), attributes)) return ExistingFile{Kind::kRefused, {}, 0};
-  ExistingFile existing{Kind::kReadable, std::string(head_limit, '\0'), attributes};
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!IsPlainFile(file.get(), info)) return ExistingFile{Kind::kRefused, {}, 0, {}};
+  ExistingFile existing{Kind::kReadable, std::string(head_limit, '\0'), info.dwFileAttributes,
+                        FromFiletime(info.ftLastWriteTime)};
   std::size_t filled = 0;
   while (filled < head_limit) {
     DWORD count = 0;
     if (!ReadFile(file.get(), existing.head.data() + filled,
                   static_cast<DWORD>(head_limit - filled), &count, nullptr)) {
-      return ExistingFile{Kind::kRefused, {}, 0};
+      return ExistingFile{Kind::kRefused, {}, 0, {}};
     }
     if (count == 0) break;
     filled += count;
