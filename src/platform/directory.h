@@ -94,6 +94,8 @@ struct Listing {
   // Why the directory could not be listed, in the system's words; nothing
   // when it was.
   std::optional<NativeString> failure;
+  // Whether that was for want of a descriptor or handle.
+  bool exhausted = false;
 };
 
 Listing ListSubdirectories(const Directory& directory);

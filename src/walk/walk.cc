@@ -23,6 +23,7 @@ void WalkSubdirectories(const Directory& directory, const NativeString& path,
     // The listing is read whole before any child is visited, so only the
     // directories on the way down stay open.
     const Listing listing = ListSubdirectories(child.directory);
+    if (listing.exhausted) handlers.on_exhausted(child_path, *listing.failure);
     if (!listing.failure) {
       WalkSubdirectories(child.directory, child_path, listing.subdirectories, handlers);
     }

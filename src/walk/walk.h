@@ -12,8 +12,8 @@ struct WalkHandlers {
   // A directory that holds ".git", after its own subtree: repositories come
   // innermost first.
   std::function<void(FoundRepository&&)> on_repository;
-  // A directory that could not be opened because the process had no
-  // descriptor or handle left; its subtree is not walked.
+  // A directory that could not be opened or listed because the process had
+  // no descriptor or handle left; its subtree is not walked.
   std::function<void(const NativeString& path, const NativeString& reason)> on_exhausted;
 };
 

@@ -73,6 +73,7 @@ Listing ListSubdirectories(const Directory& directory) {
   const int fd = openat(Descriptor(directory), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* stream = fd >= 0 ? fdopendir(fd) : nullptr;
   if (stream == nullptr) {
+    listing.exhausted = errno == EMFILE || errno == ENFILE;
     listing.failure = std::generic_category().message(errno);
     if (fd >= 0) close(fd);
     return listing;

@@ -116,6 +116,16 @@ class BoundedOutput final : public OutputReader {
   std::string text_;
 };
 
+// A pipe from a child: only this process's end is non-blocking; the child
+// writes to its end as to any other output.
+bool MakePipe(Descriptor& ours, Descriptor& childs) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  ours = Descriptor(ends[0]);
+  childs = Descriptor(ends[1]);
+  return fcntl(ours.get(), F_SETFL, O_NONBLOCK) == 0;
+}
+
 // Reads what is there now; false at the end of the pipe or on an error.
 bool ReadAvailable(int fd, OutputReader& reader) {
   char buffer[16384];
@@ -232,19 +242,13 @@ std::vector<NativeString> EnvironmentWithout(std::span<const std::string_view> r
 ChildResult RunProgram(const Program& program, const ChildRequest& request) {
   ChildResult result;
   const Clock::time_point deadline = Clock::now() + request.time_limit;
-  int output_ends[2];
-  if (pipe2(output_ends, O_CLOEXEC | O_NONBLOCK) != 0) return result;
-  Descriptor output_read(output_ends[0]);
-  Descriptor output_write(output_ends[1]);
+  Descriptor output_read;
+  Descriptor output_write;
+  if (!MakePipe(output_read, output_write)) return result;
   Descriptor error_read;
   Descriptor error_write;
   const bool capture_errors = request.error_output == ErrorOutput::kCapture;
-  if (capture_errors) {
-    int error_ends[2];
-    if (pipe2(error_ends, O_CLOEXEC | O_NONBLOCK) != 0) return result;
-    error_read = Descriptor(error_ends[0]);
-    error_write = Descriptor(error_ends[1]);
-  }
+  if (capture_errors && !MakePipe(error_read, error_write)) return result;
 
   SpawnSetup setup;
   posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);

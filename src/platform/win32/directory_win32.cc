@@ -72,7 +72,9 @@ Listing ListSubdirectories(const Directory& directory) {
       FindFirstFileExW(ChildPath(directory.system_path(), L"*").c_str(), FindExInfoBasic, &found,
                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE) {
-    listing.failure = SystemErrorText(GetLastError());
+    const DWORD error = GetLastError();
+    listing.exhausted = error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NO_SYSTEM_RESOURCES;
+    listing.failure = SystemErrorText(error);
     return listing;
   }
   do {
