@@ -103,11 +103,23 @@ Listing ListSubdirectories(const Directory& directory);
 // Whether anything, file or directory, stands in `directory` under `name`.
 bool HasEntry(const Directory& directory, const NativeString& name);
 
+struct StampTime {
+  std::optional<FileTime> time;
+  // Whether it is the directory's modification time, which writing the
+  // headers changes (a rename in a directory is a change of it): it is then
+  // put back after them, so that the next run stamps with the same time.
+  bool is_modification_time = false;
+};
+
 // The time the headers of a repository are stamped with: the directory's
 // creation time where the file system keeps one (as its parent's listing
 // reported it, when it did), else its modification time.
-std::optional<FileTime> RepositoryStampTime(const Directory& directory,
-                                            std::optional<FileTime> listed_creation_time);
+StampTime RepositoryStampTime(const Directory& directory,
+                              std::optional<FileTime> listed_creation_time);
+
+// Sets the directory's modification time back to `time`, where this process
+// may; silent where it may not.
+void RestoreModificationTime(const Directory& directory, FileTime time);
 
 // Where the directory stands now, as an absolute path in the form the
 // system's programs take (no "\\?\" prefix); nothing where the platform

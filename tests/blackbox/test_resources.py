@@ -120,6 +120,36 @@ for f in "$mnt"/root/app/*; do echo "file $(basename "$f") $(sha256sum < "$f" | 
         self.assertEqual([line for line in lines if line.startswith("file ")], [self.old_header])
 
 
+    # The same on a ramfs, which keeps no birth time: the headers get the
+    # directory's modification time, run after run.
+    NO_BIRTH_TIME = r"""
+set -e
+tree=$1; shift
+mnt=$(mktemp -d)
+mount -t ramfs ramfs "$mnt"
+cp -a "$tree" "$mnt/root"
+app="$mnt/root/app"
+echo "directory $(stat -c %.9Y "$app")"
+for run in 1 2; do
+  "$@" "$mnt/root" > /dev/null
+  echo "directory $(stat -c %.9Y "$app")"
+  echo "headers $(stat -c %.9Y "$app/version.h") $(stat -c %.9Y "$app/version_mb.h")"
+done
+"""
+
+    def test_without_a_birth_time_the_directory_keeps_its_time(self):
+        result = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c",
+                                 self.NO_BIRTH_TIME, "sh", self.root, self.verstamp_path()],
+                                env=self.run_env({}), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.decode().splitlines()
+        directory = lines[0].split()[1]
+        self.assertEqual(lines, [f"directory {directory}",
+                                 f"directory {directory}", f"headers {directory} {directory}",
+                                 f"directory {directory}", f"headers {directory} {directory}"])
+
+
 class OddTimeZones(Tree):
     def test_a_zone_that_names_nothing_reads_as_utc(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")

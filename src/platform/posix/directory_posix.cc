@@ -92,23 +92,33 @@ bool HasEntry(const Directory& directory, const NativeString& name) {
   return faccessat(Descriptor(directory), name.c_str(), F_OK, 0) == 0;
 }
 
-std::optional<FileTime> RepositoryStampTime(const Directory& directory,
-                                            std::optional<FileTime> /*listed_creation_time*/) {
+StampTime RepositoryStampTime(const Directory& directory,
+                              std::optional<FileTime> /*listed_creation_time*/) {
 #ifdef STATX_BTIME
   struct statx info {};
   if (statx(Descriptor(directory), "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT,
             STATX_BTIME | STATX_MTIME, &info) != 0) {
-    return std::nullopt;
+    return StampTime{};
   }
-  const struct statx_timestamp& time =
-      (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
-  return FileTime{time.tv_sec, static_cast<std::int32_t>(time.tv_nsec)};
+  const bool has_birth_time = (info.stx_mask & STATX_BTIME) != 0;
+  const struct statx_timestamp& time = has_birth_time ? info.stx_btime : info.stx_mtime;
+  return StampTime{FileTime{time.tv_sec, static_cast<std::int32_t>(time.tv_nsec)}, !has_birth_time};
 #else
   struct stat info {};
-  if (fstat(Descriptor(directory), &info) != 0) return std::nullopt;
-  return FileTime{static_cast<std::int64_t>(info.st_mtim.tv_sec),
-                  static_cast<std::int32_t>(info.st_mtim.tv_nsec)};
+  if (fstat(Descriptor(directory), &info) != 0) return StampTime{};
+  return StampTime{FileTime{static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                            static_cast<std::int32_t>(info.st_mtim.tv_nsec)},
+                   true};
 #endif
+}
+
+void RestoreModificationTime(const Directory& directory, FileTime time) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(time.seconds);
+  times[1].tv_nsec = time.nanoseconds;
+  futimens(Descriptor(directory), times);
 }
 
 std::optional<NativeString> AbsolutePath(const Directory& directory) {

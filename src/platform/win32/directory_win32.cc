@@ -95,14 +95,18 @@ bool HasEntry(const Directory& directory, const NativeString& name) {
          INVALID_FILE_ATTRIBUTES;
 }
 
-std::optional<FileTime> RepositoryStampTime(const Directory& directory,
-                                            std::optional<FileTime> listed_creation_time) {
-  if (listed_creation_time) return listed_creation_time;
+StampTime RepositoryStampTime(const Directory& directory,
+                              std::optional<FileTime> listed_creation_time) {
+  // Windows keeps every directory's creation time, and writing files in it
+  // leaves that time alone.
+  if (listed_creation_time) return StampTime{listed_creation_time, false};
   // The root has no listing of its parent: its own handle tells.
   FILETIME created{};
-  if (!GetFileTime(Handle(directory), &created, nullptr, nullptr)) return std::nullopt;
-  return FromFiletime(created);
+  if (!GetFileTime(Handle(directory), &created, nullptr, nullptr)) return StampTime{};
+  return StampTime{FromFiletime(created), false};
 }
+
+void RestoreModificationTime(const Directory& /*directory*/, FileTime /*time*/) {}
 
 std::optional<NativeString> AbsolutePath(const Directory& directory) {
   std::wstring path(MAX_PATH, L'\0');
