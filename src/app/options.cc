@@ -67,7 +67,9 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
   using Action = ParsedCommandLine::Action;
   ParsedCommandLine parsed;
   constexpr int kMaxSeconds = 86400;
+  constexpr int kMaxJobs = 1024;
   const ValueOption git_timeout("--git-timeout", "");
+  const ValueOption jobs("--jobs", "-j");
   std::size_t next = 0;
   for (; next < arguments.size() && LooksLikeOption(arguments[next]); ++next) {
     const NativeString& argument = arguments[next];
@@ -96,6 +98,16 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
         return parsed;
       }
       parsed.options.git_timeout_seconds = *seconds;
+    } else if (const ValueOption::Match match = jobs.Take(arguments, next, value);
+               match != ValueOption::Match::kOther) {
+      parsed.options.jobs =
+          match == ValueOption::Match::kValue ? PositiveNumber(value, kMaxJobs) : std::nullopt;
+      if (!parsed.options.jobs) {
+        parsed.action = Action::kBadOption;
+        parsed.message = NativeFromAscii(
+            "verstamp: -j, --jobs needs a whole number from 1 to 1024; try --help\n");
+        return parsed;
+      }
     } else if (Is(argument, "--include-root")) {
       parsed.options.include_root = true;
     } else if (Is(argument, "--strict")) {
@@ -130,6 +142,8 @@ std::string UsageText() {
          "                         when the version differs from the one version.h holds,\n"
          "                         keep the time of writing, so that builds recompile what\n"
          "                         includes the headers\n"
+         "  -j, --jobs N           query and stamp N repositories at once (default: one for\n"
+         "                         each processor); -j 1 does one after another\n"
          "      --git-timeout SECONDS\n"
          "                         end a git that has not finished after SECONDS (default 60);\n"
          "                         its repository gets git ERROR\n"

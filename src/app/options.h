@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -15,6 +16,9 @@ struct Options {
   bool rebuild_on_change = false;
   // How long one git may take before it is ended.
   int git_timeout_seconds = 60;
+  // How many repositories are queried and stamped at once; nothing means as
+  // many as the machine has processors.
+  std::optional<int> jobs;
 };
 
 struct ParsedCommandLine {

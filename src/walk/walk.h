@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -17,13 +18,22 @@ struct WalkHandlers {
   std::function<void(const NativeString& path, const NativeString& reason)> on_exhausted;
 };
 
+struct WalkSettings {
+  // Hand on the root itself too, last, when it holds ".git".
+  bool include_root = false;
+  // Threads that open and list directories ahead of the walk, and how many
+  // directories they may hold open ahead of it (see ReadAhead).
+  std::size_t read_ahead_threads = 0;
+  std::size_t read_ahead_window = 0;
+};
+
 // Visits every directory below `root` depth first, each one opened through
 // the directory that holds it and never through a link, so the walk cannot
-// leave the tree. `root` itself is handed on last, after everything below
-// it, when `include_root` asks for it and it holds ".git". A directory below
-// the root that cannot be opened or listed is skipped; when the root cannot
-// be, nothing is visited and the system's reason is returned.
-std::optional<NativeString> WalkTree(const NativeString& root, bool include_root,
+// leave the tree. The order is the same however many threads read ahead. A
+// directory below the root that cannot be opened or listed is skipped; when
+// the root cannot be, nothing is visited and the system's reason is
+// returned.
+std::optional<NativeString> WalkTree(const NativeString& root, const WalkSettings& settings,
                                      const WalkHandlers& handlers);
 
 }  // namespace verstamp

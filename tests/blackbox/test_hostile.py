@@ -41,8 +41,7 @@ class SwappedDirectories(StandInTree):
     # at the root's level but its own, which the walk has listed but not yet
     # entered.
     SWAPPING_GIT = r"""#!/bin/sh
-if [ ! -e "$SWAP_DONE" ]; then
-  touch "$SWAP_DONE"
+if mkdir "$SWAP_DONE" 2>/dev/null; then
   here=$(pwd -P)
   top=$(dirname "$here")
   for sibling in "$ROOT"/*; do
@@ -58,20 +57,25 @@ echo v1.2-5-gdf90fe7
         self.write_script(self.git_program, self.SWAPPING_GIT)
         decoy = os.path.join(self.tmp, "decoy")
         decoy_repo = self.fake_repo(os.path.join(decoy, "inner").encode())
-        for top in ("a", "b", "c"):
-            self.fake_repo(top, "inner")
-        env = dict(self.env, SWAP_DONE=os.path.join(self.tmp, "swapped"), ROOT=self.root,
-                   DECOY=decoy)
-        out = self.stamp(env=env)
-        # One repository was stamped, through the directory held open while
-        # its name came to be a link: its headers are in the moved directory.
-        lines = out.splitlines()
-        self.assertEqual(len(lines), 1, out)
-        self.assertTrue(lines[0].startswith(VERSION + b"\t" + self.root.encode()), out)
-        stamped = [top for top in ("a", "b", "c")
-                   if os.path.isfile(self.path(top + ".moved", "inner", "version.h")) or
-                   os.path.isfile(self.path(top, "inner.moved", "version.h"))]
-        self.assertEqual(len(stamped), 1, os.listdir(self.root))
+        for jobs in ("1", "8"):
+            with self.subTest(jobs=jobs):
+                root = self.path("jobs" + jobs)
+                for top in ("a", "b", "c"):
+                    self.fake_repo(os.path.join(root, top.encode(), b"inner"))
+                env = dict(self.env, SWAP_DONE=os.path.join(self.tmp, "swapped-" + jobs),
+                           ROOT=root.decode(), DECOY=decoy)
+                lines = self.stamp("-j", jobs, root, env=env).splitlines()
+                # What was stamped was stamped through the directories held
+                # open while their names came to be links: the headers are in
+                # the moved directories, inside the tree.
+                stamped = sorted(os.path.relpath(path, root) for path, _, files in os.walk(root)
+                                 if b"version.h" in files)
+                self.assertEqual(len(stamped), len(lines), lines)
+                self.assertTrue(all(b".moved" in path for path in stamped), stamped)
+                if jobs == "1":
+                    # One after another, the walk had not yet entered the
+                    # other two when they were swapped: neither is walked.
+                    self.assertEqual(len(lines), 1, lines)
         # Nothing was written in the decoy, and no link was walked into.
         self.assertNoHeaders(decoy_repo)
         self.assertEqual(sorted(os.listdir(decoy)), ["inner"])

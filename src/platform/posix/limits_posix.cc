@@ -1,0 +1,20 @@
+#include <thread>
+
+#include <sys/resource.h>
+
+#include "platform/limits.h"
+
+namespace verstamp {
+
+std::size_t ProcessorCount() {
+  const unsigned count = std::thread::hardware_concurrency();
+  return count > 0 ? count : 1;
+}
+
+std::size_t OpenFileLimit() {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1 << 20;
+  return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+}  // namespace verstamp
