@@ -3,7 +3,8 @@
 # verstamp three times (Release; Debug with AddressSanitizer and
 # UndefinedBehaviorSanitizer; and verstamp.exe for Windows with MinGW-w64),
 # runs clang-tidy over the native and Windows builds and runs every test
-# against each build, the Windows one under Wine.
+# against each build, the Windows one under Wine; then builds the fuzz targets
+# of the text rules with clang and runs each over its seeds for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -16,5 +17,7 @@ for preset in native sanitize windows; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "== fuzz"
+tests/fuzz/run.sh
 echo "== clang-tidy"
 scripts/check_style.sh tidy

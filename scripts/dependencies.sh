@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building (`build`) or building and testing
-# (`test`: both Linux builds, and the Windows build tested under Wine) needs
-# and the machine lacks. As root it installs them with apt-get;
+# (`test`: both Linux builds, the Windows build tested under Wine, and the fuzz
+# targets) needs and the machine lacks. As root it installs them with apt-get;
 # otherwise it prints the apt-get line to run and fails.
 set -euo pipefail
 
@@ -12,6 +12,8 @@ if [ "$profile" = test ]; then
   # The Windows build: MinGW-w64, GoogleTest's sources to build with it, and
   # Wine (64-bit) to run it.
   packages+=(g++-mingw-w64-x86-64 googletest wine wine64)
+  # The fuzz targets: clang and its libFuzzer runtime.
+  packages+=(clang-14 libclang-rt-14-dev)
 fi
 
 missing=()
