@@ -63,10 +63,10 @@ for target in $targets; do
   pids[$target]=$!
 done
 
-# The inputs that broke a property or a sanitizer, and every log of a target
-# (one per job with -jobs).
+# The inputs that broke a property or a sanitizer, and the log of a target
+# (with -jobs, which holds each job's log as well).
 findings() { find "$1" -maxdepth 1 \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \); }
-logs() { find "$1" -maxdepth 1 -name '*log' -exec cat {} +; }
+logs() { cat "$1/log"; }
 
 failed=0
 for target in $targets; do
