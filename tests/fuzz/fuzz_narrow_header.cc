@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/header_lines.h"
@@ -15,6 +16,37 @@
 
 namespace verstamp::fuzz {
 namespace {
+
+std::vector<TextView> LinesOf(TextView text) {
+  std::vector<TextView> lines;
+  for (std::size_t end = text.find(u"\r\n"); end != TextView::npos; end = text.find(u"\r\n")) {
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end + 2);
+  }
+  lines.push_back(text);
+  return lines;
+}
+
+// Any text, not only a header: each line stays a line, one that is no
+// #define stays as it is, and a #define gains mb_ and loses at most _T( ).
+void CheckAnyLines(TextView text) {
+  const Text narrow = NarrowHeaderLines(text);
+  const std::vector<TextView> lines = LinesOf(text);
+  const std::vector<TextView> narrow_lines = LinesOf(narrow);
+  Require(narrow_lines.size() == lines.size(), "NarrowHeaderLines keeps every line end");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].starts_with(u"#define ")) {
+      RequireEqual(narrow_lines[i], lines[i], "a line that is no #define stays as it is");
+      continue;
+    }
+    Require(narrow_lines[i].starts_with(u"#define mb_"), "a #define gains mb_");
+    const std::size_t prefix = TextView(u"mb_").size();
+    const std::size_t wrapper = TextView(u"_T()").size();
+    Require(narrow_lines[i].size() + wrapper == lines[i].size() + prefix ||
+                narrow_lines[i].size() == lines[i].size() + prefix,
+            "a #define changes by mb_ and at most the _T( ) wrapper");
+  }
+}
 
 void CheckNarrowHeader(const StampInput& input) {
   const Text version = VersionTextFromLine(input.git_line);
@@ -55,7 +87,9 @@ void CheckNarrowHeader(const StampInput& input) {
 }  // namespace verstamp::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  verstamp::fuzz::CheckNarrowHeader(
-      verstamp::fuzz::SplitStampInput(verstamp::fuzz::InputBytes(data, size)));
+  const verstamp::fuzz::StampInput input =
+      verstamp::fuzz::SplitStampInput(verstamp::fuzz::InputBytes(data, size));
+  verstamp::fuzz::CheckNarrowHeader(input);
+  verstamp::fuzz::CheckAnyLines(verstamp::DecodeUtf8(input.git_line));
   return 0;
 }
