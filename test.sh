@@ -5,7 +5,8 @@
 # runs clang-tidy over the native and Windows builds and runs every test
 # against each build, the Windows one under Wine. The tests of the native and
 # Windows builds make their packages (the `package` target) and build a
-# sample project with them end to end.
+# sample project with them end to end. Then it builds the fuzz targets of the
+# text rules with clang and runs each over its seeds for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -18,5 +19,7 @@ for preset in native sanitize windows; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "== fuzz"
+tests/fuzz/run.sh
 echo "== clang-tidy"
 scripts/check_style.sh tidy

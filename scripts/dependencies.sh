@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building (`build`) or building and testing
-# (`test`: both Linux builds, and the Windows build tested under Wine) needs
-# and the machine lacks. As root it installs them with apt-get;
+# (`test`: both Linux builds, the Windows build tested under Wine, and the fuzz
+# targets) needs and the machine lacks. As root it installs them with apt-get;
 # otherwise it prints the apt-get line to run and fails.
 set -euo pipefail
 
@@ -16,6 +16,8 @@ if [ "$profile" = test ]; then
   # file for the .deb's dependencies, make for the Makefile builds, groff
   # and mandoc to check the man page.
   packages+=(dpkg-dev file make groff-base mandoc)
+  # The fuzz targets: clang and its libFuzzer runtime.
+  packages+=(clang-14 libclang-rt-14-dev)
 fi
 
 missing=()
