@@ -5,8 +5,9 @@
 # runs clang-tidy over the native and Windows builds and runs every test
 # against each build, the Windows one under Wine. The tests of the native and
 # Windows builds make their packages (the `package` target) and build a
-# sample project with them end to end. Then it builds the fuzz targets of the
-# text rules with clang and runs each over its seeds for a bounded time.
+# sample project with them end to end. Then it runs the unit tests under
+# ThreadSanitizer, builds the fuzz targets of the text rules with clang and
+# runs each over its seeds for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,6 +20,10 @@ for preset in native sanitize windows; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "== thread build (ThreadSanitizer, unit tests)"
+cmake --preset thread
+cmake --build --preset thread
+TSAN_OPTIONS=halt_on_error=1 ctest --preset thread -j "$jobs"
 echo "== fuzz"
 tests/fuzz/run.sh
 echo "== clang-tidy"

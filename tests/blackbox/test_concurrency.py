@@ -1,0 +1,118 @@
+"""Many repositories at once: the console, the headers and their times are
+the same for every number of jobs, also when earlier repositories answer
+last, with nested repositories, every kind of error and --include-root."""
+
+import os
+import unittest
+
+from harness import ON_WINDOWS, StandInTree
+
+# Answers like the suite's stand-in git, after waiting what
+# .git/<command>.sleep says (in milliseconds); rev-parse complains on its
+# error output, naming its repository.
+SLOW_GIT = r"""#!/bin/sh
+case "$1" in
+  describe) answer=.git/describe ;;
+  rev-parse) answer=.git/rev-parse ;;
+  *) exit 2 ;;
+esac
+if [ -f "$answer.sleep" ]; then
+  ms=$(cat "$answer.sleep")
+  sleep "$((ms / 1000)).$(printf %03d $((ms % 1000)))"
+fi
+if [ -f "$answer.err" ]; then cat "$answer.err" >&2; fi
+[ -f "$answer" ] || exit 128
+cat "$answer"
+exit "$(cat "$answer.status" 2>/dev/null || echo 0)"
+"""
+
+
+class SameForEveryJobCount(StandInTree):
+    def setUp(self):
+        super().setUp()
+        if not ON_WINDOWS:
+            self.write_script(self.git_program, SLOW_GIT)
+
+    def answer(self, repo, command, **files):
+        for suffix, content in files.items():
+            name = command + ("" if suffix == "output" else "." + suffix)
+            with open(os.path.join(repo, b".git", name.encode()), "wb") as f:
+                f.write(content)
+
+    def make_tree(self):
+        """Repositories whose git answers slower the earlier the walk comes
+        to them, nested ones among them, and one of each failure."""
+        names = [f"repo{n:02d}" for n in range(12)]
+        for name in names:
+            self.fake_repo(name, describe=f"v1.{name[-2:]}-3-gabc{name[-2:]}00\n".encode())
+        self.fake_repo("repo03", "nested", describe=b"v9-1-g9999999\n")
+        self.fake_repo("repo05", "sub", "deeper", describe=b"v8-1-g8888888\n")
+        # No tag and no commit: describe fails, rev-parse complains.
+        self.answer(self.path("repo07"), "describe", output=b"", status=b"128")
+        self.answer(self.path("repo07"), "rev-parse", output=b"HEAD\n", status=b"128",
+                    err=b"fatal: ambiguous argument 'HEAD' in repo07\n")
+        # No tag: the hash stands in, after a complaint.
+        self.answer(self.path("repo08"), "describe", output=b"", status=b"128")
+        self.answer(self.path("repo08"), "rev-parse", output=b"0123456789abcdef\n",
+                    err=b"warning from repo08\n")
+        # A git that hangs.
+        self.answer(self.path("repo09"), "describe", sleep=b"8000")
+        # The project's own header, and a read-only one.
+        with open(self.path("repo10", "version.h"), "wb") as f:
+            f.write(b"#pragma once\n")
+        read_only = self.path("repo11", "version_mb.h")
+        with open(read_only, "wb") as f:
+            f.write(b"#define mb_ver_str \"old\"\r\n")
+        os.chmod(read_only, 0o444)
+        # The root itself is a repository too.
+        os.makedirs(os.path.join(self.root, ".git"), exist_ok=True)
+        self.answer(self.path(), "describe", output=b"v7-0-g7777777\n")
+        # Earlier in the walk, slower to answer.
+        order = [name for name in self.listing(self.root) if name in names]
+        for position, name in enumerate(order):
+            if name != "repo09":
+                delay = 40 * (len(order) - position)
+                self.answer(self.path(name), "describe", sleep=str(delay).encode())
+
+    def snapshot(self, jobs):
+        status, out, err = self.run_verstamp(
+            ["-j", jobs, "--git-timeout", "2", "--include-root", self.root], env=self.env,
+            unprivileged=True)
+        files = {}
+        for directory, _, names in os.walk(self.root):
+            for name in names:
+                if name in ("version.h", "version_mb.h"):
+                    path = os.path.join(directory, name)
+                    info = os.stat(path)
+                    # Wine takes a directory's last-write time for its
+                    # creation time, and every run's renames move it: there
+                    # the times differ from run to run, whatever the jobs.
+                    mtime = None if ON_WINDOWS else info.st_mtime_ns
+                    files[os.path.relpath(path, self.root)] = (self.read(path), mtime, info.st_mode)
+        return status, out, err, files
+
+    def test_console_headers_and_times_do_not_depend_on_the_jobs(self):
+        self.make_tree()
+        one = self.snapshot("1")
+        # What a single job shows, to know the comparison is about something.
+        status, out, err, files = one
+        self.assertEqual(status, 0, err)
+        self.assertEqual(out.count(b"\t"), 15, out)
+        self.assertIn(b"v9-1-g9999999\t" + self.shown(self.path("repo03", "nested")), out)
+        self.assertLess(out.index(b"repo03/nested"), out.index(b"repo03\r"))
+        self.assertIn(b"git ERROR\t" + self.shown(self.path("repo09")), out)
+        self.assertIn(b"foreign version.h ERROR", out)
+        self.assertIn(b"create version_mb.h ERROR", out)
+        self.assertTrue(out.endswith(b"v7-0-g7777777\t" + self.shown(self.root.encode()) +
+                                     out[-3 if ON_WINDOWS else -2:]))
+        self.assertLess(err.index(b"in repo07"), err.index(b"warning from repo08"))
+        # Both files of the 13 repositories with a version (the foreign and
+        # the read-only one in their place); none of the two without.
+        self.assertEqual(len(files), 2 * 13)
+        for jobs in ("8", "16"):
+            with self.subTest(jobs=jobs):
+                self.assertEqual(self.snapshot(jobs), one)
+
+
+if __name__ == "__main__":
+    unittest.main()
