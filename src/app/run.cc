@@ -68,6 +68,7 @@ void Show(const Report& report, int git_timeout_seconds) {
 // directory open ahead one, and the walk's own way down needs some too.
 struct Parallelism {
   std::size_t jobs = 1;
+  std::size_t read_ahead_threads = 0;
   std::size_t read_ahead_window = 0;
 };
 
@@ -75,6 +76,7 @@ Parallelism ChooseParallelism(std::optional<int> asked) {
   constexpr std::size_t kPerJob = 6;
   constexpr std::size_t kReserved = 64;
   constexpr std::size_t kMaxWindow = 256;
+  constexpr std::size_t kReadAheadThreads = 2;
   const std::size_t limit = OpenFileLimit();
   const std::size_t spare = limit > kReserved ? limit - kReserved : 0;
   Parallelism parallelism;
@@ -82,6 +84,9 @@ Parallelism ChooseParallelism(std::optional<int> asked) {
   parallelism.jobs = std::max<std::size_t>(1, std::min(wanted, spare / (2 * kPerJob)));
   if (parallelism.jobs > 1) {
     parallelism.read_ahead_window = std::min(kMaxWindow, (spare - parallelism.jobs * kPerJob) / 2);
+    // Listings are system calls on one file system: measured, two threads
+    // beside the walk list fastest, and more only contend (bench/).
+    parallelism.read_ahead_threads = std::min(kReadAheadThreads, parallelism.jobs);
   }
   return parallelism;
 }
@@ -115,7 +120,7 @@ int Stamp(const Options& options) {
   };
   WalkSettings walk;
   walk.include_root = options.include_root;
-  walk.read_ahead_threads = parallelism.read_ahead_window > 0 ? parallelism.jobs : 0;
+  walk.read_ahead_threads = parallelism.read_ahead_threads;
   walk.read_ahead_window = parallelism.read_ahead_window;
   const std::optional<NativeString> failure = WalkTree(options.root, walk, handlers);
   pool.Finish();

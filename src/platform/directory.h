@@ -96,8 +96,13 @@ struct Listing {
   std::optional<NativeString> failure;
   // Whether that was for want of a descriptor or handle.
   bool exhausted = false;
+  // What the listing shows of an entry named ".git": a repository's marker,
+  // looked for in every directory, is seen here without a call of its own.
+  // A link is followed as HasEntry does, so only HasEntry can tell for one.
+  enum class GitEntry { kAbsent, kPresent, kAsk } git_entry = GitEntry::kAbsent;
 };
 
+// Lists a directory once, just after it was opened.
 Listing ListSubdirectories(const Directory& directory);
 
 // Whether anything, file or directory, stands in `directory` under `name`.

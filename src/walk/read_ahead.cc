@@ -1,5 +1,7 @@
 #include "walk/read_ahead.h"
 
+#include <algorithm>
+
 namespace verstamp {
 namespace {
 
@@ -11,10 +13,29 @@ const NativeString& GitMarker() {
 void ListAndLook(ListedDirectory& listed) {
   if (listed.opening.status != DirectoryOpening::Status::kOpened) return;
   listed.listing = ListSubdirectories(listed.opening.directory);
-  listed.holds_git = HasEntry(listed.opening.directory, GitMarker());
+  switch (listed.listing.git_entry) {
+    case Listing::GitEntry::kAbsent:
+      listed.holds_git = false;
+      break;
+    case Listing::GitEntry::kPresent:
+      listed.holds_git = true;
+      break;
+    case Listing::GitEntry::kAsk:
+      listed.holds_git = HasEntry(listed.opening.directory, GitMarker());
+      break;
+  }
 }
 
 }  // namespace
+
+struct ReadAhead::Task {
+  enum State : int { kWaiting, kBegun, kDone };
+  Node parent;
+  std::size_t index = 0;
+  std::atomic<int> state = kWaiting;
+  bool begun_by_thread = false;
+  Node node;
+};
 
 ReadAhead::ReadAhead(std::size_t threads, std::size_t window) : window_(window) {
   if (window_ == 0) threads = 0;
@@ -31,91 +52,99 @@ ReadAhead::~ReadAhead() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-ReadAhead::Node ReadAhead::Open(const Request& request) {
-  auto node = std::make_shared<ListedDirectory>();
-  const DirectoryEntry& entry = request.parent->listing.subdirectories[request.index];
-  node->opening = OpenSubdirectory(request.parent->opening.directory, entry.name);
-  ListAndLook(*node);
-  node->place = request.parent->place;
-  node->place.push_back(static_cast<std::uint32_t>(request.index));
-  return node;
+void ReadAhead::Open(Task& task) {
+  auto node = std::make_shared<Directory>();
+  const DirectoryEntry& entry = task.parent->listed.listing.subdirectories[task.index];
+  node->listed.opening = OpenSubdirectory(task.parent->listed.opening.directory, entry.name);
+  ListAndLook(node->listed);
+  AskForSubdirectories(node);
+  task.node = std::move(node);
+  // Nothing of the parent is needed any more; the walk holds it anyway.
+  task.parent.reset();
 }
 
 void ReadAhead::AskForSubdirectories(const Node& node) {
-  if (workers_.empty()) return;
-  Place place = node->place;
-  place.push_back(0);
-  for (std::size_t index = 0; index < node->listing.subdirectories.size(); ++index) {
-    place.back() = static_cast<std::uint32_t>(index);
-    entries_.emplace(place, Entry{Entry::State::kAsked, Request{node, index}, nullptr});
+  if (workers_.empty() || node->listed.listing.subdirectories.empty()) return;
+  const std::size_t count = node->listed.listing.subdirectories.size();
+  node->subdirectories.reserve(count);
+  for (std::size_t index = 0; index < count; ++index) {
+    auto task = std::make_shared<Task>();
+    task->parent = node;
+    task->index = index;
+    node->subdirectories.push_back(std::move(task));
   }
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    // The first subdirectory on top: the walk comes to it first.
+    for (std::size_t index = count; index-- > 0;) stack_.push_back(node->subdirectories[index]);
+  }
+  // As many idle threads as there is new work for, and no more: waking a
+  // thread costs a system call.
+  std::size_t to_wake = 0;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    to_wake = std::min(count, idle_);
+  }
+  for (std::size_t woken = 0; woken < to_wake; ++woken) work_ready_.notify_one();
 }
 
 ReadAhead::Node ReadAhead::Root(const NativeString& path) {
-  auto root = std::make_shared<ListedDirectory>();
-  root->opening = OpenRootDirectory(path);
-  ListAndLook(*root);
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    AskForSubdirectories(root);
-  }
-  work_ready_.notify_all();
+  auto root = std::make_shared<Directory>();
+  root->listed.opening = OpenRootDirectory(path);
+  ListAndLook(root->listed);
+  AskForSubdirectories(root);
   return root;
 }
 
 ReadAhead::Node ReadAhead::Take(const Node& parent, std::size_t index) {
-  Place place = parent->place;
-  place.push_back(static_cast<std::uint32_t>(index));
-  std::unique_lock<std::mutex> lock(mutex_);
-  const auto found = entries_.find(place);
-  if (found == entries_.end() || found->second.state == Entry::State::kAsked) {
-    // Not read ahead: opened here, now, which also takes it off the list.
-    if (found != entries_.end()) entries_.erase(found);
-    lock.unlock();
-    Node node = Open(Request{parent, index});
-    lock.lock();
-    AskForSubdirectories(node);
-    lock.unlock();
-    work_ready_.notify_all();
-    return node;
+  if (parent->subdirectories.empty()) {
+    // Not read ahead at all: opened here, one after another.
+    Task task;
+    task.parent = parent;
+    task.index = index;
+    Open(task);
+    return std::move(task.node);
   }
-  node_ready_.wait(lock, [&] { return found->second.state == Entry::State::kReady; });
-  Node node = std::move(found->second.node);
-  entries_.erase(found);
-  --ahead_;
-  lock.unlock();
-  // Room in the window for one more.
-  work_ready_.notify_one();
+  Task& task = *parent->subdirectories[index];
+  int expected = Task::kWaiting;
+  if (task.state.compare_exchange_strong(expected, Task::kBegun)) {
+    Open(task);  // no thread had begun it: here and now
+  } else {
+    for (int state = task.state.load(); state != Task::kDone; state = task.state.load()) {
+      task.state.wait(state);
+    }
+    if (task.begun_by_thread) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        --ahead_;
+      }
+      work_ready_.notify_one();  // room in the window for one more
+    }
+  }
+  Node node = std::move(task.node);
+  // The task stays on the stack until a thread comes to it; what it held goes.
+  parent->subdirectories[index].reset();
   return node;
 }
 
 void ReadAhead::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    // The first place in the walk's order that is asked for and not begun.
-    auto next = entries_.end();
-    work_ready_.wait(lock, [&] {
-      if (stopping_) return true;
-      if (ahead_ >= window_) return false;
-      next = entries_.begin();
-      while (next != entries_.end() && next->second.state != Entry::State::kAsked) ++next;
-      return next != entries_.end();
-    });
+    ++idle_;
+    work_ready_.wait(lock, [&] { return stopping_ || (!stack_.empty() && ahead_ < window_); });
+    --idle_;
     if (stopping_) return;
-    next->second.state = Entry::State::kOpening;
+    std::shared_ptr<Task> task = std::move(stack_.back());
+    stack_.pop_back();
+    int expected = Task::kWaiting;
+    if (!task->state.compare_exchange_strong(expected, Task::kBegun)) continue;  // the walk's
+    task->begun_by_thread = true;
     ++ahead_;
-    const Request request = next->second.request;
-    const Place place = next->first;
     lock.unlock();
-    Node node = Open(request);
+    Open(*task);
+    task->state.store(Task::kDone);
+    task->state.notify_all();
     lock.lock();
-    AskForSubdirectories(node);
-    Entry& entry = entries_.at(place);
-    entry.state = Entry::State::kReady;
-    entry.node = std::move(node);
-    entry.request = Request{};
-    node_ready_.notify_all();
-    work_ready_.notify_all();
   }
 }
 

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <dirent.h>
@@ -68,24 +69,54 @@ DirectoryOpening OpenSubdirectory(const Directory& parent, const NativeString& n
 
 Listing ListSubdirectories(const Directory& directory) {
   Listing listing;
-  // A listing of its own, so that the directory's descriptor stays as it
-  // is for the calls made through it.
-  const int fd = openat(Descriptor(directory), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* stream = fd >= 0 ? fdopendir(fd) : nullptr;
-  if (stream == nullptr) {
-    listing.exhausted = errno == EMFILE || errno == ENFILE;
-    listing.failure = std::generic_category().message(errno);
-    if (fd >= 0) close(fd);
-    return listing;
-  }
-  while (const dirent* entry = readdir(stream)) {
-    if (IsSelfOrParent(entry->d_name)) continue;
-    if (IsDirectoryEntry(fd, entry->d_name, entry->d_type)) {
-      listing.subdirectories.push_back(DirectoryEntry{entry->d_name, std::nullopt});
+  const int fd = Descriptor(directory);
+  const auto take = [&](const char* name, unsigned char type) {
+    if (IsSelfOrParent(name)) return;
+    if (std::string_view(name) == ".git") {
+      listing.git_entry = type == DT_LNK || type == DT_UNKNOWN ? Listing::GitEntry::kAsk
+                                                               : Listing::GitEntry::kPresent;
+    }
+    if (IsDirectoryEntry(fd, name, type)) {
+      listing.subdirectories.push_back(DirectoryEntry{name, std::nullopt});
+    }
+  };
+  const auto fail = [&](int error) {
+    listing.exhausted = error == EMFILE || error == ENFILE;
+    listing.failure = std::generic_category().message(error);
+    listing.subdirectories.clear();
+    listing.git_entry = Listing::GitEntry::kAsk;
+  };
+#ifdef __linux__
+  // Read straight through the held descriptor, which is listed once and
+  // stands at its start: no second descriptor is opened for the listing.
+  alignas(dirent64) char buffer[32768];
+  for (;;) {
+    const ssize_t length = getdents64(fd, buffer, sizeof buffer);
+    if (length < 0 && errno == EINTR) continue;
+    if (length < 0) {
+      fail(errno);
+      return listing;
+    }
+    if (length == 0) return listing;
+    for (ssize_t offset = 0; offset < length;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+      take(entry->d_name, entry->d_type);
+      offset += entry->d_reclen;
     }
   }
+#else
+  // A stream of its own, so that the held descriptor stays as it is.
+  const int stream_fd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* stream = stream_fd >= 0 ? fdopendir(stream_fd) : nullptr;
+  if (stream == nullptr) {
+    fail(errno);
+    if (stream_fd >= 0) close(stream_fd);
+    return listing;
+  }
+  while (const dirent* entry = readdir(stream)) take(entry->d_name, entry->d_type);
   closedir(stream);
   return listing;
+#endif
 }
 
 bool HasEntry(const Directory& directory, const NativeString& name) {

@@ -75,11 +75,17 @@ Listing ListSubdirectories(const Directory& directory) {
     const DWORD error = GetLastError();
     listing.exhausted = error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NO_SYSTEM_RESOURCES;
     listing.failure = SystemErrorText(error);
+    listing.git_entry = Listing::GitEntry::kAsk;
     return listing;
   }
   do {
     const std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") continue;
+    if (name == L".git") {
+      listing.git_entry = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+                              ? Listing::GitEntry::kAsk
+                              : Listing::GitEntry::kPresent;
+    }
     // For a reparse point the listing names its tag in dwReserved0.
     if (IsWalkableDirectory(found.dwFileAttributes, found.dwReserved0)) {
       listing.subdirectories.push_back(
