@@ -17,6 +17,8 @@ POSIX_ONLY = unittest.skipIf(ON_WINDOWS, "POSIX limits and mounts")
 
 
 @POSIX_ONLY
+@unittest.skipIf(os.environ.get("VERSTAMP_SANITIZED"),
+                 "the sanitizers' own checks need descriptors (they test memory through a pipe)")
 class FewDescriptors(Tree):
     def test_no_descriptor_left_for_git_is_reported_and_nothing_half_done(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
