@@ -33,7 +33,6 @@ struct ReadAhead::Task {
   Node parent;
   std::size_t index = 0;
   std::atomic<int> state = kWaiting;
-  bool begun_by_thread = false;
   Node node;
 };
 
@@ -110,16 +109,16 @@ ReadAhead::Node ReadAhead::Take(const Node& parent, std::size_t index) {
   if (task.state.compare_exchange_strong(expected, Task::kBegun)) {
     Open(task);  // no thread had begun it: here and now
   } else {
-    for (int state = task.state.load(); state != Task::kDone; state = task.state.load()) {
-      task.state.wait(state);
+    // Begun by a thread: wait for it. (A mutex and a condition, not an
+    // atomic wait: MinGW's GCC 12 can miss an atomic's notification.)
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ++walk_waiting_;
+      node_ready_.wait(lock, [&] { return task.state.load() == Task::kDone; });
+      --walk_waiting_;
+      --ahead_;
     }
-    if (task.begun_by_thread) {
-      {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        --ahead_;
-      }
-      work_ready_.notify_one();  // room in the window for one more
-    }
+    work_ready_.notify_one();  // room in the window for one more
   }
   Node node = std::move(task.node);
   // The task stays on the stack until a thread comes to it; what it held goes.
@@ -138,13 +137,12 @@ void ReadAhead::Work() {
     stack_.pop_back();
     int expected = Task::kWaiting;
     if (!task->state.compare_exchange_strong(expected, Task::kBegun)) continue;  // the walk's
-    task->begun_by_thread = true;
     ++ahead_;
     lock.unlock();
     Open(*task);
-    task->state.store(Task::kDone);
-    task->state.notify_all();
     lock.lock();
+    task->state.store(Task::kDone);
+    if (walk_waiting_ > 0) node_ready_.notify_all();
   }
 }
 

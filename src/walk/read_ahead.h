@@ -57,6 +57,8 @@ class ReadAhead {
   const std::size_t window_;
   std::mutex mutex_;
   std::condition_variable work_ready_;
+  std::condition_variable node_ready_;
+  std::size_t walk_waiting_ = 0;  // the walk waits for a thread's directory
   // Asked for and perhaps not yet begun, the newest on top.
   std::vector<std::shared_ptr<Task>> stack_;
   std::size_t ahead_ = 0;  // begun by a thread, not yet taken by the walk

@@ -54,13 +54,13 @@ class WindowsOnly(Tree):
         deep = self.path(*["d" * 60] * 6, "app")
         repo = self.make_repo(deep, commits=6, tag="v1.2")
         self.assertGreater(len(windows_path(repo)), 300)
-        out = self.stamp()
-        # Found and reported under its full path. Whether git can be started
-        # in a directory that long is Windows' own limit (Wine cannot).
-        if out == self.line(VERSION, repo):
-            self.assertIn('ver_str_long _T("v1.2-5-gdf90fe7")', self.headers(repo)[0])
-        else:
-            self.assertEqual(out, self.line(b"git_ERRORgit_ERRORgit ERROR", repo))
+        # Found and reported under its full path, with every job count; a
+        # process's current directory is kept in fewer than 260 characters,
+        # so git cannot be started there.
+        for jobs in ("1", "8"):
+            with self.subTest(jobs=jobs):
+                self.assertEqual(self.stamp("-j", jobs, self.root),
+                                 self.line(b"git_ERRORgit_ERRORgit ERROR", repo))
 
     def test_batch_file_git_runs_through_the_command_interpreter(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")

@@ -315,14 +315,15 @@ ChildResult RunProgram(const Program& program, const ChildRequest& request) {
   UniqueHandle job = NewJob();
   CommandLine command = CommandLineFor(program.path, request.arguments);
   std::wstring environment = EnvironmentBlock(program.environment, request.extra_environment);
-  // A child takes its working directory as a plain path, which would name
-  // another directory than one whose name ends in "." or " " ("lib." would
-  // be "lib"): git is not run there rather than run in the wrong place. Past
-  // the plain length limit, the extended form is the one that can work.
+  // A child takes its working directory as a plain path of fewer than
+  // MAX_PATH characters (Windows keeps a process's current directory so),
+  // and a plain path would name another directory than one whose name ends
+  // in "." or " " ("lib." would be "lib"): git is not run where it cannot
+  // be given the repository, rather than run in the wrong place.
   const std::wstring& extended = request.working_directory->system_path();
   if (!PlainPathNamesTheSame(extended)) return result;
-  std::wstring working_directory = PlainPath(extended);
-  if (working_directory.size() >= MAX_PATH - 1) working_directory = extended;
+  const std::wstring working_directory = PlainPath(extended);
+  if (working_directory.size() >= MAX_PATH - 1) return result;
   PROCESS_INFORMATION started{};
   const DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED |
                       (startup.lpAttributeList != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0);
