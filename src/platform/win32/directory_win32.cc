@@ -2,6 +2,7 @@
 
 #include "platform/directory.h"
 #include "platform/directory_link.h"
+#include "platform/win32/filetime_win32.h"
 #include "platform/win32/path_win32.h"
 #include "platform/win32/system_error_win32.h"
 
@@ -9,13 +10,6 @@ namespace verstamp {
 namespace {
 
 HANDLE Handle(const Directory& directory) { return directory.native_handle(); }
-
-FileTime FromFiletime(const FILETIME& time) {
-  ULARGE_INTEGER ticks;
-  ticks.LowPart = time.dwLowDateTime;
-  ticks.HighPart = time.dwHighDateTime;
-  return FileTimeFromTicks(ticks.QuadPart);
-}
 
 DirectoryOpening Refused(DWORD error) {
   DirectoryOpening opening;

@@ -2,6 +2,7 @@
 
 #include "platform/file.h"
 #include "platform/win32/cleanup_win32.h"
+#include "platform/win32/filetime_win32.h"
 #include "platform/win32/handle_win32.h"
 #include "platform/win32/path_win32.h"
 #include "platform/win32/write_all_win32.h"
@@ -14,19 +15,6 @@ namespace {
 bool IsPlainFile(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
   if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)) return false;
   return (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
-}
-
-FileTime FromFiletime(const FILETIME& time) {
-  ULARGE_INTEGER ticks;
-  ticks.LowPart = time.dwLowDateTime;
-  ticks.HighPart = time.dwHighDateTime;
-  return FileTimeFromTicks(ticks.QuadPart);
-}
-
-FILETIME ToFiletime(FileTime time) {
-  ULARGE_INTEGER ticks;
-  ticks.QuadPart = TicksFromFileTime(time);
-  return FILETIME{ticks.LowPart, ticks.HighPart};
 }
 
 // A temporary file beside `path`, made and registered for removal on an
