@@ -19,6 +19,14 @@ inline constexpr std::size_t kFirstLineByteLimit = 4096;
 // The most of a child's error output that is kept to be shown.
 inline constexpr std::size_t kErrorOutputByteLimit = 65536;
 
+// Adds what a child wrote to its error output to what is kept of it, up to
+// the limit; the rest is read and dropped.
+inline void KeepErrorOutput(std::string& kept, std::string_view chunk) {
+  if (kept.size() < kErrorOutputByteLimit) {
+    kept.append(chunk.substr(0, kErrorOutputByteLimit - kept.size()));
+  }
+}
+
 enum class ErrorOutput {
   kDiscard,
   kCapture,  // kept in ChildResult::error_output, to be shown with the result

@@ -106,10 +106,7 @@ class FirstLineOutput final : public OutputReader {
 
 class BoundedOutput final : public OutputReader {
  public:
-  void Take(std::string_view chunk) override {
-    text_.append(
-        chunk.substr(0, kErrorOutputByteLimit - std::min(text_.size(), kErrorOutputByteLimit)));
-  }
+  void Take(std::string_view chunk) override { KeepErrorOutput(text_, chunk); }
   std::string Release() { return std::move(text_); }
 
  private:

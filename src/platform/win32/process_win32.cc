@@ -353,10 +353,8 @@ ChildResult RunProgram(const Program& program, const ChildRequest& request) {
                            [&](std::string_view chunk) { first_line.Take(chunk); });
   std::optional<PipeReader> error_reader;
   if (capture_errors) {
-    error_reader.emplace(errors.ours.get(), [&](std::string_view chunk) {
-      error_text.append(chunk.substr(
-          0, kErrorOutputByteLimit - std::min(error_text.size(), kErrorOutputByteLimit)));
-    });
+    error_reader.emplace(errors.ours.get(),
+                         [&](std::string_view chunk) { KeepErrorOutput(error_text, chunk); });
   }
   bool exited = false;
   for (;;) {
