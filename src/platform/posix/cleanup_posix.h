@@ -8,8 +8,8 @@ namespace verstamp {
 
 // What an interrupted run undoes before it ends: the temporary files it is
 // writing and the children it is running. Registration and the step it
-// guards happen under one lock (see CleanupLock), so an interrupt sees each
-// file or child either not yet made or registered.
+// guards happen under a CleanupLock, so an interrupt sees each file or child
+// either not yet made or registered.
 
 // Blocks SIGINT and SIGTERM in this thread and every thread started after,
 // and starts the thread that waits for them: it ends every registered child's
@@ -19,7 +19,10 @@ void StartInterruptCleanup();
 
 // Held while a registered step is done: creating a temporary file and
 // registering it, renaming it and forgetting it, starting a child and
-// registering it.
+// registering it, reaping it and forgetting it. Any number of threads may
+// hold one at once, so steps on many threads do not wait for each other; an
+// interrupt waits until no step is under way, and a step that would begin
+// after it never does.
 class CleanupLock {
  public:
   CleanupLock();
