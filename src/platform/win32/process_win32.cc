@@ -334,7 +334,12 @@ ChildResult RunProgram(const Program& program, const ChildRequest& request) {
         job.valid() && CreateProcessW(command.application.c_str(), command.line.data(), nullptr,
                                       nullptr, TRUE, flags, environment.data(),
                                       working_directory.c_str(), &startup.StartupInfo, &started);
-    if (created) RegisterJob(job.get());
+    if (created) {
+      // Suspended until it is in the job, so that nothing it starts escapes
+      // it, and in the job before an interrupt can end the run.
+      AssignProcessToJobObject(job.get(), started.hProcess);
+      RegisterJob(job.get());
+    }
   }
   // The child holds its own copies now; the pipes end only at its exit.
   output.childs.Reset();
@@ -343,8 +348,6 @@ ChildResult RunProgram(const Program& program, const ChildRequest& request) {
   if (!created) return result;
   UniqueHandle process(started.hProcess);
   UniqueHandle thread(started.hThread);
-  // Suspended until it is in the job, so that nothing it starts escapes it.
-  AssignProcessToJobObject(job.get(), process.get());
   ResumeThread(thread.get());
 
   FirstLineReader first_line;
