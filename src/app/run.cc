@@ -9,7 +9,6 @@
 #include "platform/environment.h"
 #include "platform/limits.h"
 #include "platform/startup.h"
-#include "util/ordered_pool.h"
 #include "util/utf8.h"
 #include "walk/console_line.h"
 #include "walk/stamp_repository.h"
@@ -39,16 +38,10 @@ bool ReadSourceDateEpoch(std::optional<ClockReading>& clock) {
   return true;
 }
 
-// What one step of the walk shows, in the walk's order: a repository's
-// outcome, or a complaint about a directory that could not be walked.
-struct Report {
-  std::optional<RepositoryOutcome> outcome;
-  NativeString complaint;
-};
-
-void Show(const Report& report, int git_timeout_seconds) {
+void Show(const WalkReport& report, int git_timeout_seconds) {
   if (!report.outcome) {
-    Complain(report.complaint);
+    Complain(NativeFromAscii("cannot open ") + report.unwalked_path + NativeFromAscii(": ") +
+             report.reason);
     return;
   }
   const RepositoryOutcome& outcome = *report.outcome;
@@ -63,32 +56,30 @@ void Show(const Report& report, int git_timeout_seconds) {
   WriteToConsole(ConsoleLine(outcome));
 }
 
-// How many repositories are stamped at once, and how many directories are
-// read ahead: each running git needs up to five descriptors and each
-// directory open ahead one, and the walk's own way down needs some too.
-struct Parallelism {
-  std::size_t jobs = 1;
-  std::size_t read_ahead_threads = 0;
-  std::size_t read_ahead_window = 0;
-};
-
-Parallelism ChooseParallelism(std::optional<int> asked) {
-  constexpr std::size_t kPerJob = 6;
+// How many repositories are stamped at once, and how many threads walk:
+// each running git needs up to five descriptors, each job waiting to start
+// one, each walking thread one for every directory on its way down.
+WalkSettings ChooseParallelism(std::optional<int> asked) {
+  constexpr std::size_t kPerJob = 7;
+  constexpr std::size_t kPerWalkThread = 32;
   constexpr std::size_t kReserved = 64;
-  constexpr std::size_t kMaxWindow = 256;
-  constexpr std::size_t kReadAheadThreads = 2;
+  // Listing directories on one file system scales to about this many
+  // threads; more mostly wait for each other (bench/).
+  constexpr std::size_t kMaxWalkThreads = 8;
+  // Reports waiting for the ones before them hold no descriptor, only text.
+  constexpr std::size_t kWindow = 256;
   const std::size_t limit = OpenFileLimit();
   const std::size_t spare = limit > kReserved ? limit - kReserved : 0;
-  Parallelism parallelism;
+  WalkSettings walk;
   const std::size_t wanted = asked ? static_cast<std::size_t>(*asked) : ProcessorCount();
-  parallelism.jobs = std::max<std::size_t>(1, std::min(wanted, spare / (2 * kPerJob)));
-  if (parallelism.jobs > 1) {
-    parallelism.read_ahead_window = std::min(kMaxWindow, (spare - parallelism.jobs * kPerJob) / 2);
-    // Listings are system calls on one file system: measured, two threads
-    // beside the walk list fastest, and more only contend (bench/).
-    parallelism.read_ahead_threads = std::min(kReadAheadThreads, parallelism.jobs);
+  walk.jobs = std::max<std::size_t>(1, std::min(wanted, spare / (2 * kPerJob)));
+  if (walk.jobs > 1) {
+    const std::size_t left = spare - walk.jobs * kPerJob;
+    walk.threads = std::clamp<std::size_t>(left / (2 * kPerWalkThread), 1,
+                                           std::min(kMaxWalkThreads, walk.jobs));
+    walk.window = kWindow;
   }
-  return parallelism;
+  return walk;
 }
 
 int Stamp(const Options& options) {
@@ -97,33 +88,18 @@ int Stamp(const Options& options) {
   settings.git_time_limit = std::chrono::seconds(options.git_timeout_seconds);
   if (!ReadSourceDateEpoch(settings.fixed_clock)) return kUsageError;
   const SystemGit git;
-  const Parallelism parallelism = ChooseParallelism(options.jobs);
   bool any_error = false;
-  // With one job, repositories are stamped one after another as the walk
-  // finds them; with more, on as many threads, shown in the walk's order.
-  OrderedPool<Report> pool(
-      parallelism.jobs > 1 ? parallelism.jobs : 0, 4 * parallelism.jobs, [&](Report&& report) {
-        any_error = any_error || !report.outcome || CarriesError(*report.outcome);
-        Show(report, options.git_timeout_seconds);
-      });
   WalkHandlers handlers;
-  handlers.on_repository = [&](FoundRepository&& found) {
-    auto repository = std::make_shared<FoundRepository>(std::move(found));
-    pool.Submit([repository, &settings, &git] {
-      return Report{StampRepository(*repository, settings, git), {}};
-    });
+  handlers.stamp = [&](const FoundRepository& repository) {
+    return StampRepository(repository, settings, git);
   };
-  handlers.on_exhausted = [&](const NativeString& path, const NativeString& reason) {
-    NativeString complaint =
-        NativeFromAscii("cannot open ") + path + NativeFromAscii(": ") + reason;
-    pool.Submit([complaint = std::move(complaint)] { return Report{std::nullopt, complaint}; });
+  handlers.report = [&](WalkReport&& report) {
+    any_error = any_error || !report.outcome || CarriesError(*report.outcome);
+    Show(report, options.git_timeout_seconds);
   };
-  WalkSettings walk;
+  WalkSettings walk = ChooseParallelism(options.jobs);
   walk.include_root = options.include_root;
-  walk.read_ahead_threads = parallelism.read_ahead_threads;
-  walk.read_ahead_window = parallelism.read_ahead_window;
   const std::optional<NativeString> failure = WalkTree(options.root, walk, handlers);
-  pool.Finish();
   if (failure) {
     Complain(NativeFromAscii("cannot list ") + options.root + NativeFromAscii(": ") + *failure);
     return kUsageError;

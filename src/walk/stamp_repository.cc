@@ -7,20 +7,20 @@ namespace verstamp {
 
 RepositoryOutcome StampRepository(const FoundRepository& repository, const StampSettings& settings,
                                   const GitRunner& git) {
+  const Directory& directory = *repository.directory;
   RepositoryOutcome outcome;
   outcome.path = repository.path;
   // Read before anything is written in the directory.
-  const StampTime stamp =
-      RepositoryStampTime(repository.directory, repository.listed_creation_time);
-  outcome.answer = QueryVersion(
-      git, GitWorkTree{&repository.directory, repository.git_ceiling, settings.git_time_limit});
+  const StampTime stamp = RepositoryStampTime(directory, repository.listed_creation_time);
+  outcome.answer =
+      QueryVersion(git, GitWorkTree{&directory, repository.git_ceiling, settings.git_time_limit});
   if (!outcome.answer.version.empty()) {
     const ClockReading clock = settings.fixed_clock.value_or(ReadClock());
-    outcome.headers = WriteHeaderFiles(repository.directory, outcome.answer.version,
+    outcome.headers = WriteHeaderFiles(directory, outcome.answer.version,
                                        BuildHeaderText(outcome.answer.version, clock),
                                        HeaderTimes{stamp.time, settings.rebuild_on_change});
     if (stamp.is_modification_time && stamp.time) {
-      RestoreModificationTime(repository.directory, *stamp.time);
+      RestoreModificationTime(directory, *stamp.time);
     }
   }
   return outcome;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "git/version_query.h"
@@ -20,9 +21,10 @@ struct StampSettings {
   std::chrono::milliseconds git_time_limit{60'000};
 };
 
-// A repository the walk found, held open.
+// A repository the walk found, held open. The walk may still be listing
+// below it through the same directory, which is why it is shared.
 struct FoundRepository {
-  Directory directory;
+  std::shared_ptr<const Directory> directory;
   NativeString path;  // as the walk formed it from the root as typed
   // Its creation time where its parent's listing reported one.
   std::optional<FileTime> listed_creation_time;

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace verstamp {
@@ -47,45 +52,91 @@ class TreeFixture : public ::testing::Test {
     fs::create_directories(root_ / ".git");
   }
 
-  std::vector<std::string> Walk(std::size_t threads, std::size_t window, bool include_root) {
-    std::vector<std::string> found;
+  struct Run {
+    std::vector<std::string> reported;  // in the order reported
+    std::vector<std::string> stamped;   // in the order their stamps finished
+  };
+
+  // Walks the tree. Given the walk's order, the stamp of each repository at
+  // an even place waits (for a while at most) until the next one has been
+  // stamped, so with several jobs later ones finish first.
+  Run Walk(const WalkSettings& settings, const std::vector<std::string>& order = {}) {
+    Run run;
+    std::mutex mutex;
+    std::condition_variable stamped;
     WalkHandlers handlers;
-    handlers.on_repository = [&](FoundRepository&& repository) {
-      EXPECT_TRUE(repository.directory.is_open());
-      found.emplace_back(repository.path.begin(), repository.path.end());
+    handlers.stamp = [&](const FoundRepository& repository) {
+      EXPECT_TRUE(repository.directory->is_open());
+      std::string path(repository.path.begin(), repository.path.end());
+      std::unique_lock<std::mutex> lock(mutex);
+      const auto place = std::find(order.begin(), order.end(), path);
+      if (place != order.end() && (place - order.begin()) % 2 == 0 && place + 1 != order.end()) {
+        const std::string& next = *(place + 1);
+        stamped.wait_for(lock, std::chrono::seconds(2), [&] {
+          return std::find(run.stamped.begin(), run.stamped.end(), next) != run.stamped.end();
+        });
+      }
+      run.stamped.push_back(path);
+      stamped.notify_all();
+      RepositoryOutcome outcome;
+      outcome.path = repository.path;
+      return outcome;
     };
-    handlers.on_exhausted = [&](const NativeString&, const NativeString&) {
-      ADD_FAILURE() << "no descriptor left";
+    handlers.report = [&](WalkReport&& report) {
+      if (!report.outcome) {
+        ADD_FAILURE() << "no descriptor left";
+        return;
+      }
+      run.reported.emplace_back(report.outcome->path.begin(), report.outcome->path.end());
     };
     const NativeString root = root_.native();
-    EXPECT_FALSE(WalkTree(root, WalkSettings{include_root, threads, window}, handlers));
-    return found;
+    EXPECT_FALSE(WalkTree(root, settings, handlers));
+    return run;
   }
 
   fs::path root_;
 };
 
-TEST_F(TreeFixture, TheOrderIsTheSameHoweverManyReadAhead) {
+TEST_F(TreeFixture, ReportsComeInTheSameOrderWhateverOrderStampsFinishIn) {
   MakeTree();
-  const std::vector<std::string> serial = Walk(0, 0, true);
-  ASSERT_GT(serial.size(), 12u);
+  const Run serial = Walk(WalkSettings{true, 1, 0, 0});
+  ASSERT_GT(serial.reported.size(), 12u);
+  EXPECT_EQ(serial.stamped, serial.reported);
   // Innermost first, the root last.
-  EXPECT_EQ(serial.back(), root_.string());
+  EXPECT_EQ(serial.reported.back(), root_.string());
   const struct {
-    std::size_t threads, window;
-  } cases[] = {{1, 1}, {2, 3}, {8, 4}, {8, 64}, {16, 256}};
+    std::size_t jobs, threads, window;
+  } cases[] = {
+      {1, 4, 2},   // one job: stamped by the threads that find them
+      {2, 1, 1},   // every report waits for room
+      {4, 1, 64},  // one thread walks, the jobs stamp
+      {8, 8, 4},   // threads wait for room in later segments
+      {8, 8, 64},  // as verstamp runs on eight cores
+      {16, 16, 256},
+  };
   for (const auto& c : cases) {
-    for (int round = 0; round < 3; ++round) {
-      EXPECT_EQ(Walk(c.threads, c.window, true), serial)
-          << c.threads << " threads, window " << c.window;
+    // Where reports may wait for room, a stamp waiting for a later one could
+    // wait for a report that cannot be added yet.
+    const bool side_by_side = c.jobs > 1 && c.window >= 64;
+    // Not the root: it is stamped after the walk, alone.
+    const std::vector<std::string> pairs(serial.reported.begin(), serial.reported.end() - 1);
+    for (int round = 0; round < 2; ++round) {
+      const Run run = Walk(WalkSettings{true, c.jobs, c.threads, c.window},
+                           side_by_side ? pairs : std::vector<std::string>{});
+      EXPECT_EQ(run.reported, serial.reported)
+          << c.jobs << " jobs, " << c.threads << " threads, window " << c.window;
+      if (side_by_side) {
+        // The case is worth its time only if stamps did finish out of order.
+        EXPECT_NE(run.stamped, serial.reported) << c.jobs << " jobs, " << c.threads << " threads";
+      }
     }
   }
 }
 
-TEST_F(TreeFixture, TheRootIsHandedOnOnlyWhenAskedFor) {
+TEST_F(TreeFixture, TheRootIsStampedOnlyWhenAskedFor) {
   MakeTree();
-  const std::vector<std::string> without = Walk(4, 16, false);
-  std::vector<std::string> with = Walk(4, 16, true);
+  const std::vector<std::string> without = Walk(WalkSettings{false, 4, 4, 16}).reported;
+  std::vector<std::string> with = Walk(WalkSettings{true, 4, 4, 16}).reported;
   ASSERT_EQ(with.back(), root_.string());
   with.pop_back();
   EXPECT_EQ(with, without);
@@ -93,11 +144,14 @@ TEST_F(TreeFixture, TheRootIsHandedOnOnlyWhenAskedFor) {
 
 TEST_F(TreeFixture, ARootThatCannotBeListedIsReported) {
   WalkHandlers handlers;
-  handlers.on_repository = [](FoundRepository&&) { ADD_FAILURE() << "nothing to find"; };
-  handlers.on_exhausted = [](const NativeString&, const NativeString&) {};
+  handlers.stamp = [](const FoundRepository&) {
+    ADD_FAILURE() << "nothing to stamp";
+    return RepositoryOutcome{};
+  };
+  handlers.report = [](WalkReport&&) { ADD_FAILURE() << "nothing to report"; };
   const NativeString missing = (root_ / "missing").native();
   const std::optional<NativeString> failure =
-      WalkTree(missing, WalkSettings{false, 4, 16}, handlers);
+      WalkTree(missing, WalkSettings{false, 4, 4, 16}, handlers);
   ASSERT_TRUE(failure.has_value());
   EXPECT_FALSE(failure->empty());
 }

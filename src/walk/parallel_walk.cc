@@ -1,0 +1,285 @@
+#include "walk/parallel_walk.h"
+
+#include <algorithm>
+#include <deque>
+#include <utility>
+
+namespace verstamp {
+namespace {
+
+const NativeString& GitMarker() {
+  static const NativeString marker = NativeFromAscii(".git");
+  return marker;
+}
+
+}  // namespace
+
+void ListAndLook(WalkedDirectory& directory) {
+  if (directory.opening.status != DirectoryOpening::Status::kOpened) return;
+  directory.listing = ListSubdirectories(directory.opening.directory);
+  switch (directory.listing.git_entry) {
+    case Listing::GitEntry::kAbsent:
+      directory.holds_git = false;
+      break;
+    case Listing::GitEntry::kPresent:
+      directory.holds_git = true;
+      break;
+    case Listing::GitEntry::kAsk:
+      directory.holds_git = HasEntry(directory.opening.directory, GitMarker());
+      break;
+  }
+}
+
+// A report as it waits in its segment: ready at once for a directory that
+// could not be walked, when its job is done for a repository.
+struct ParallelWalk::Finding {
+  WalkReport report;
+  bool ready = false;
+};
+
+struct ParallelWalk::Step {
+  enum class Kind {
+    kEnter,   // open and list subdirectory `index` of `parent`
+    kLeave,   // after the subtree of `directory`, subdirectory `index` of `parent`
+    kMoveOn,  // what comes after is reported to `next`
+  };
+  Kind kind = Kind::kEnter;
+  std::shared_ptr<WalkedDirectory> parent;
+  std::size_t index = 0;
+  std::shared_ptr<WalkedDirectory> directory;
+  Segment* next = nullptr;
+};
+
+struct ParallelWalk::Segment {
+  std::deque<std::shared_ptr<Finding>> findings;
+  // The step a segment given to another thread begins with.
+  Steps steps;
+  bool started = false;
+  bool closed = false;
+  std::unique_ptr<Segment> next;
+};
+
+ParallelWalk::ParallelWalk(const WalkSettings& settings, const WalkHandlers& handlers)
+    : window_(std::max<std::size_t>(settings.window, 1)), handlers_(handlers) {
+  // One job thread is this one: with a single job, repositories are stamped
+  // by whichever thread finds them.
+  const std::size_t job_threads = settings.jobs > 1 ? settings.jobs : 0;
+  jobs_.emplace(job_threads, job_threads);
+  workers_.reserve(settings.threads);
+  for (std::size_t i = 0; i < settings.threads; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+ParallelWalk::~ParallelWalk() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  work_ready_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  jobs_.reset();
+  // One by one: a long chain would otherwise be destroyed recursively.
+  while (first_) first_ = std::move(first_->next);
+}
+
+void ParallelWalk::WalkBelow(const std::shared_ptr<WalkedDirectory>& top) {
+  const std::size_t count = top->listing.subdirectories.size();
+  if (count == 0) return;
+  auto segment = std::make_unique<Segment>();
+  // The first subdirectory on top: it is entered first.
+  for (std::size_t index = count; index-- > 0;) {
+    segment->steps.push_back(Step{Step::Kind::kEnter, top, index, nullptr, nullptr});
+  }
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    first_ = std::move(segment);
+    ++unstarted_;
+    CountRequests();
+  }
+  work_ready_.notify_one();
+  ReportAll();
+}
+
+void ParallelWalk::ReportAll() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (first_) {
+    Segment& first = *first_;
+    if (!first.findings.empty()) {
+      if (!first.findings.front()->ready) {
+        report_ready_.wait(lock);
+        continue;
+      }
+      const std::shared_ptr<Finding> finding = std::move(first.findings.front());
+      first.findings.pop_front();
+      --held_;
+      lock.unlock();
+      room_ready_.notify_all();
+      handlers_.report(std::move(finding->report));
+      lock.lock();
+    } else if (first.closed) {
+      first_ = std::move(first.next);
+      // The next segment is the first now, and its thread may add more.
+      room_ready_.notify_all();
+    } else if (!first.started && waiting_for_room_ == workers_.size()) {
+      // Every thread waits for room, which only this segment can make: it
+      // is walked here.
+      first.started = true;
+      --unstarted_;
+      CountRequests();
+      Steps steps = std::move(first.steps);
+      lock.unlock();
+      Walk(std::move(steps), &first, true);
+      lock.lock();
+    } else {
+      report_ready_.wait(lock);
+    }
+  }
+}
+
+void ParallelWalk::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    ++idle_;
+    CountRequests();
+    work_ready_.wait(lock, [this] { return stopping_ || unstarted_ > 0; });
+    --idle_;
+    if (stopping_) return;
+    // The earliest in the walk's order: the calling thread waits for it
+    // soonest.
+    Segment* segment = first_.get();
+    while (segment->started) segment = segment->next.get();
+    segment->started = true;
+    --unstarted_;
+    CountRequests();
+    Steps steps = std::move(segment->steps);
+    lock.unlock();
+    Walk(std::move(steps), segment, false);
+    lock.lock();
+  }
+}
+
+void ParallelWalk::Walk(Steps steps, Segment* segment, bool here) {
+  while (!steps.empty()) {
+    Step step = std::move(steps.back());
+    steps.pop_back();
+    switch (step.kind) {
+      case Step::Kind::kEnter:
+        Enter(step, steps, segment, here);
+        // The calling thread gives nothing away: it reports as it goes,
+        // which it can do only in the first segment.
+        if (!here) Share(steps, segment);
+        break;
+      case Step::Kind::kLeave:
+        if (step.directory->holds_git) Leave(std::move(step), segment, here);
+        break;
+      case Step::Kind::kMoveOn:
+        Close(segment);
+        segment = step.next;
+        break;
+    }
+  }
+  Close(segment);
+}
+
+void ParallelWalk::Enter(const Step& step, Steps& steps, Segment* segment, bool here) {
+  const DirectoryEntry& entry = step.parent->listing.subdirectories[step.index];
+  auto directory = std::make_shared<WalkedDirectory>();
+  directory->path = JoinPath(step.parent->path, entry.name);
+  directory->opening = OpenSubdirectory(step.parent->opening.directory, entry.name);
+  const auto unwalked = [&](const NativeString& reason) {
+    WalkReport report{std::nullopt, directory->path, reason};
+    if (here) {
+      handlers_.report(std::move(report));
+    } else {
+      Add(segment, std::make_shared<Finding>(Finding{std::move(report), true}));
+    }
+  };
+  if (directory->opening.status == DirectoryOpening::Status::kExhausted) {
+    unwalked(directory->opening.failure);
+  }
+  if (directory->opening.status != DirectoryOpening::Status::kOpened) return;
+  ListAndLook(*directory);
+  const Listing& listing = directory->listing;
+  if (listing.exhausted) unwalked(*listing.failure);
+  steps.push_back(Step{Step::Kind::kLeave, step.parent, step.index, directory, nullptr});
+  if (listing.failure) return;
+  for (std::size_t index = listing.subdirectories.size(); index-- > 0;) {
+    steps.push_back(Step{Step::Kind::kEnter, directory, index, nullptr, nullptr});
+  }
+}
+
+void ParallelWalk::Leave(Step&& step, Segment* segment, bool here) {
+  const std::shared_ptr<WalkedDirectory>& directory = step.directory;
+  FoundRepository found{// Shares the walked directory: threads may still be listing below it.
+                        std::shared_ptr<const Directory>(directory, &directory->opening.directory),
+                        directory->path, step.parent->listing.subdirectories[step.index].created,
+                        AbsolutePath(step.parent->opening.directory)};
+  if (here) {
+    handlers_.report(WalkReport{handlers_.stamp(found), {}, {}});
+    return;
+  }
+  auto finding = std::make_shared<Finding>();
+  Add(segment, finding);
+  jobs_->Give([this, finding, found = std::move(found)] {
+    RepositoryOutcome outcome = handlers_.stamp(found);
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      finding->report.outcome = std::move(outcome);
+      finding->ready = true;
+    }
+    report_ready_.notify_one();
+  });
+}
+
+void ParallelWalk::Add(Segment* segment, std::shared_ptr<Finding> finding) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto room = [&] {
+    return segment == first_.get() ? segment->findings.size() < window_ : held_ < window_;
+  };
+  if (!room()) {
+    if (++waiting_for_room_ == workers_.size()) report_ready_.notify_one();
+    room_ready_.wait(lock, room);
+    --waiting_for_room_;
+  }
+  segment->findings.push_back(std::move(finding));
+  ++held_;
+  const bool is_first = segment == first_.get();
+  lock.unlock();
+  if (is_first) report_ready_.notify_one();
+}
+
+void ParallelWalk::Share(Steps& steps, Segment* segment) {
+  long requests = requests_.load(std::memory_order_relaxed);
+  if (requests <= 0) return;
+  // The bottom of the stack comes last in the walk's order, and the
+  // shallowest subdirectory there is the largest part to give.
+  const auto last = std::find_if(steps.begin(), steps.end(),
+                                 [](const Step& step) { return step.kind == Step::Kind::kEnter; });
+  if (last == steps.end()) return;
+  if (!requests_.compare_exchange_strong(requests, requests - 1, std::memory_order_relaxed)) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    auto given = std::make_unique<Segment>();
+    given->steps.push_back(std::move(*last));
+    auto after = std::make_unique<Segment>();
+    after->started = true;  // this thread's, once it has taken the steps before
+    *last = Step{Step::Kind::kMoveOn, nullptr, 0, nullptr, after.get()};
+    after->next = std::move(segment->next);
+    given->next = std::move(after);
+    segment->next = std::move(given);
+    ++unstarted_;
+    CountRequests();
+  }
+  work_ready_.notify_one();
+}
+
+void ParallelWalk::Close(Segment* segment) {
+  bool is_first = false;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    segment->closed = true;
+    is_first = segment == first_.get();
+  }
+  if (is_first) report_ready_.notify_one();
+}
+
+}  // namespace verstamp
