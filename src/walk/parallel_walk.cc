@@ -56,6 +56,7 @@ struct ParallelWalk::Segment {
   Steps steps;
   bool started = false;
   bool closed = false;
+  Segment* previous = nullptr;
   std::unique_ptr<Segment> next;
 };
 
@@ -117,6 +118,7 @@ void ParallelWalk::ReportAll() {
       lock.lock();
     } else if (first.closed) {
       first_ = std::move(first.next);
+      if (first_) first_->previous = nullptr;
       // The next segment is the first now, and its thread may add more.
       room_ready_.notify_all();
     } else if (!first.started && waiting_for_room_ == workers_.size()) {
@@ -264,6 +266,9 @@ void ParallelWalk::Share(Steps& steps, Segment* segment) {
     after->started = true;  // this thread's, once it has taken the steps before
     *last = Step{Step::Kind::kMoveOn, nullptr, 0, nullptr, after.get()};
     after->next = std::move(segment->next);
+    if (after->next) after->next->previous = after.get();
+    given->previous = segment;
+    after->previous = given.get();
     given->next = std::move(after);
     segment->next = std::move(given);
     ++unstarted_;
@@ -273,13 +278,23 @@ void ParallelWalk::Share(Steps& steps, Segment* segment) {
 }
 
 void ParallelWalk::Close(Segment* segment) {
-  bool is_first = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
+    if (segment != first_.get()) {
+      if (segment->findings.empty()) {
+        // Nothing of it is to come: it leaves the chain now, so that the
+        // chain holds no more than the threads' segments and the waiting
+        // reports however long the first segment takes.
+        if (segment->next) segment->next->previous = segment->previous;
+        segment->previous->next = std::move(segment->next);
+      } else {
+        segment->closed = true;
+      }
+      return;
+    }
     segment->closed = true;
-    is_first = segment == first_.get();
   }
-  if (is_first) report_ready_.notify_one();
+  report_ready_.notify_one();
 }
 
 }  // namespace verstamp
