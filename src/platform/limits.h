@@ -4,7 +4,8 @@
 
 namespace verstamp {
 
-// How many processors the machine has (at least 1).
+// How many processors this process may run on (at least 1): on Linux fewer
+// than the machine's when it is bound to some (taskset, a cpuset).
 std::size_t ProcessorCount();
 
 // How many files, pipes and directories this process may hold open at once.

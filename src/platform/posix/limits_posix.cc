@@ -1,5 +1,6 @@
 #include <thread>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include "platform/limits.h"
@@ -7,6 +8,13 @@
 namespace verstamp {
 
 std::size_t ProcessorCount() {
+#ifdef __linux__
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+    return static_cast<std::size_t>(CPU_COUNT(&allowed));
+  }
+#endif
   const unsigned count = std::thread::hardware_concurrency();
   return count > 0 ? count : 1;
 }
