@@ -480,7 +480,9 @@ def main():
     runs = scale.runs
     plain_count = arguments.directories or scale.plain_directories
     cores = os.cpu_count()
-    processes = len(os.sched_getaffinity(0))  # what nproc prints
+    # What nproc prints, and what verstamp takes by default: fewer than the
+    # machine's under taskset or a cpuset.
+    processes = len(os.sched_getaffinity(0))
     env = git_environment()
 
     work = tempfile.mkdtemp(prefix="verstamp-bench-")
@@ -510,7 +512,7 @@ def main():
         remove_in_parallel(work)
 
     print()
-    print(f"cores: {cores} (os.cpu_count()); xargs -P {processes}")
+    print(f"cores: {cores} (os.cpu_count()), {processes} this run may use; xargs -P {processes}")
     print(f"verstamp, default jobs:          {seconds_text(default)}")
     print(f"verstamp -j 1:                   {seconds_text(one_job)}" + (
         "" if has_jobs else " (the same run: this verstamp takes no -j and stamps one "
@@ -556,8 +558,9 @@ def main():
     else:
         wine_row.skipped = wine
     print_table(rows + [memory_row, wine_row])
-    if cores <= 2:
-        print(f"note: this machine has {cores} cores; the parallel targets assume many cores")
+    if processes <= 2:
+        print(f"note: this run may use {processes} cores; the parallel targets assume many: "
+              "the git calls cannot spread, and the default run comes near -j 1")
 
 
 if __name__ == "__main__":
