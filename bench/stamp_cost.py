@@ -51,7 +51,7 @@ SEED = 20250320
 COMMITS = 40
 # A peak resident set hardly varies from run to run; a 200,000-directory walk
 # takes seconds.
-MEMORY_RUNS = 3
+MEMORY_RUNS = 5
 
 
 @dataclass(frozen=True)
