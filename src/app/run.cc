@@ -58,7 +58,9 @@ void Show(const WalkReport& report, int git_timeout_seconds) {
 
 // How many repositories are stamped at once, and how many threads walk:
 // each running git needs up to five descriptors, each job waiting to start
-// one, each walking thread one for every directory on its way down.
+// one, each walking thread one for every directory on its way down. The
+// walking threads share a budget of kPerWalkThread each; beyond it only the
+// one walking earliest goes deeper, with what is left.
 WalkSettings ChooseParallelism(std::optional<int> asked) {
   constexpr std::size_t kPerJob = 7;
   constexpr std::size_t kPerWalkThread = 32;
@@ -78,6 +80,7 @@ WalkSettings ChooseParallelism(std::optional<int> asked) {
     walk.threads = std::clamp<std::size_t>(left / (2 * kPerWalkThread), 1,
                                            std::min(kMaxWalkThreads, walk.jobs));
     walk.window = kWindow;
+    walk.descriptors = walk.threads * kPerWalkThread;
   }
   return walk;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <utility>
 
 namespace verstamp {
@@ -28,6 +29,14 @@ void ListAndLook(WalkedDirectory& directory) {
       directory.holds_git = HasEntry(directory.opening.directory, GitMarker());
       break;
   }
+}
+
+WalkedDirectory::~WalkedDirectory() {
+  if (counted_by == nullptr) return;
+  // Closed before it is counted out, so that a thread let go on by the
+  // count finds the descriptor free.
+  opening.directory.Close();
+  counted_by->Closed();
 }
 
 // A report as it waits in its segment: ready at once for a directory that
@@ -61,7 +70,10 @@ struct ParallelWalk::Segment {
 };
 
 ParallelWalk::ParallelWalk(const WalkSettings& settings, const WalkHandlers& handlers)
-    : window_(std::max<std::size_t>(settings.window, 1)), handlers_(handlers) {
+    : window_(std::max<std::size_t>(settings.window, 1)),
+      handlers_(handlers),
+      descriptors_(settings.descriptors > 0 ? settings.descriptors
+                                            : std::numeric_limits<std::size_t>::max()) {
   // One job thread is this one: with a single job, repositories are stamped
   // by whichever thread finds them.
   const std::size_t job_threads = settings.jobs > 1 ? settings.jobs : 0;
@@ -121,9 +133,9 @@ void ParallelWalk::ReportAll() {
       if (first_) first_->previous = nullptr;
       // The next segment is the first now, and its thread may add more.
       room_ready_.notify_all();
-    } else if (!first.started && waiting_for_room_ == workers_.size()) {
-      // Every thread waits for room, which only this segment can make: it
-      // is walked here.
+    } else if (!first.started && waiting_for_room_ + waiting_for_descriptor_ == workers_.size()) {
+      // Every thread waits, for room that only this segment can make or for
+      // a descriptor: it is walked here.
       first.started = true;
       --unstarted_;
       CountRequests();
@@ -165,6 +177,7 @@ void ParallelWalk::Walk(Steps steps, Segment* segment, bool here) {
     steps.pop_back();
     switch (step.kind) {
       case Step::Kind::kEnter:
+        if (!here) WaitForDescriptor(segment);
         Enter(step, steps, segment, here);
         // The calling thread gives nothing away: it reports as it goes,
         // which it can do only in the first segment.
@@ -187,6 +200,10 @@ void ParallelWalk::Enter(const Step& step, Steps& steps, Segment* segment, bool 
   auto directory = std::make_shared<WalkedDirectory>();
   directory->path = JoinPath(step.parent->path, entry.name);
   directory->opening = OpenSubdirectory(step.parent->opening.directory, entry.name);
+  if (directory->opening.status == DirectoryOpening::Status::kOpened) {
+    ++open_;
+    directory->counted_by = this;
+  }
   const auto unwalked = [&](const NativeString& reason) {
     WalkReport report{std::nullopt, directory->path, reason};
     if (here) {
@@ -277,9 +294,38 @@ void ParallelWalk::Share(Steps& steps, Segment* segment) {
   work_ready_.notify_one();
 }
 
+void ParallelWalk::WaitForDescriptor(Segment* segment) {
+  if (open_.load(std::memory_order_relaxed) < descriptors_) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (open_ < descriptors_ || IsEarliest(segment)) return;
+  if (++waiting_for_descriptor_ + waiting_for_room_ == workers_.size()) {
+    report_ready_.notify_one();
+  }
+  descriptor_ready_.wait(lock, [&] { return open_ < descriptors_ || IsEarliest(segment); });
+  --waiting_for_descriptor_;
+}
+
+bool ParallelWalk::IsEarliest(const Segment* segment) const {
+  // The first segment begun and not yet done is being walked by its thread:
+  // segments after it that are begun belong to threads walking before them.
+  for (const Segment* walked = first_.get(); walked != nullptr; walked = walked->next.get()) {
+    if (walked->started && !walked->closed) return walked == segment;
+  }
+  return false;
+}
+
+void ParallelWalk::Closed() {
+  if (open_.fetch_sub(1) == descriptors_ && waiting_for_descriptor_ > 0) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    descriptor_ready_.notify_all();
+  }
+}
+
 void ParallelWalk::Close(Segment* segment) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
+    // The earliest segment being walked may be another one now.
+    if (waiting_for_descriptor_ > 0) descriptor_ready_.notify_all();
     if (segment != first_.get()) {
       if (segment->findings.empty()) {
         // Nothing of it is to come: it leaves the chain now, so that the

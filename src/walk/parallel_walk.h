@@ -15,12 +15,21 @@
 
 namespace verstamp {
 
+class ParallelWalk;
+
 // A directory of the walk, opened through its parent and listed.
 struct WalkedDirectory {
+  WalkedDirectory() = default;
+  WalkedDirectory(const WalkedDirectory&) = delete;
+  WalkedDirectory& operator=(const WalkedDirectory&) = delete;
+  ~WalkedDirectory();
+
   NativeString path;  // as the walk formed it from the root as typed
   DirectoryOpening opening;
   Listing listing;
   bool holds_git = false;
+  // The walk that counts its descriptor or handle, told when it is closed.
+  ParallelWalk* counted_by = nullptr;
 };
 
 // Lists an opened directory and looks whether it holds ".git".
@@ -45,10 +54,17 @@ void ListAndLook(WalkedDirectory& directory);
 // reports wait in all, and before it adds one to the first segment while
 // that holds `window`; at most one job per job thread waits to be started.
 // So what is held is each thread's way down, the window and the jobs,
-// whatever the size of the tree. When every thread waits for room and the
-// first segment has not been begun, the calling thread walks it itself,
-// stamping and reporting as it goes; it walks everything so when there are
-// no threads.
+// whatever the size of the tree. When every thread waits and the first
+// segment has not been begun, the calling thread walks it itself, stamping
+// and reporting as it goes; it walks everything so when there are no threads.
+//
+// Each thread holds a descriptor or handle for every directory on its way
+// down, however deep the tree. While the directories the threads hold reach
+// `descriptors`, a thread waits before it opens another, except the one
+// walking earliest in the walk's order, which goes on as a walk on one
+// thread would: so the threads together never take more than the budget
+// plus the depth of one walk, and a deep tree is walked, not cut short for
+// want of descriptors.
 class ParallelWalk {
  public:
   ParallelWalk(const WalkSettings& settings, const WalkHandlers& handlers);
@@ -78,6 +94,12 @@ class ParallelWalk {
   void Share(Steps& steps, Segment* segment);
   void Close(Segment* segment);
   void ReportAll();
+  // Waits, before a directory is opened, while the threads hold their
+  // budget of directories and `segment` is not the earliest being walked.
+  void WaitForDescriptor(Segment* segment);
+  bool IsEarliest(const Segment* segment) const;
+  friend struct WalkedDirectory;
+  void Closed();
   void CountRequests() {
     requests_.store(static_cast<long>(idle_) - static_cast<long>(unstarted_),
                     std::memory_order_relaxed);
@@ -90,10 +112,14 @@ class ParallelWalk {
   std::condition_variable report_ready_;  // the first segment may have moved on
   std::condition_variable room_ready_;    // reports were made
   std::unique_ptr<Segment> first_;
-  std::size_t unstarted_ = 0;         // segments no thread has begun
-  std::size_t idle_ = 0;              // threads waiting for a segment
-  std::size_t held_ = 0;              // findings waiting in all segments
-  std::size_t waiting_for_room_ = 0;  // threads waiting to add a finding
+  std::size_t unstarted_ = 0;                 // segments no thread has begun
+  std::size_t idle_ = 0;                      // threads waiting for a segment
+  std::size_t held_ = 0;                      // findings waiting in all segments
+  std::size_t waiting_for_room_ = 0;          // threads waiting to add a finding
+  std::condition_variable descriptor_ready_;  // one was closed, or the earliest changed
+  const std::size_t descriptors_;
+  std::atomic<std::size_t> open_{0};  // directories opened by the walk and not yet closed
+  std::atomic<std::size_t> waiting_for_descriptor_{0};  // changed under the lock
   // Idle threads no segment waits for: set under the lock, read after each
   // directory without it, and taken one at a time by the busy thread that
   // gives one of them work, so that busy threads do not all go for the lock

@@ -41,6 +41,9 @@ struct WalkSettings {
   // to it, whatever the number of jobs.
   std::size_t threads = 0;
   std::size_t window = 0;
+  // Directories the threads may hold open together before all but the one
+  // walking earliest wait (see ParallelWalk); no bound when 0.
+  std::size_t descriptors = 0;
 };
 
 // Walks every directory below `root` depth first, each one opened through

@@ -3,6 +3,8 @@ the same for every number of jobs, also when earlier repositories answer
 last, with nested repositories, every kind of error and --include-root."""
 
 import os
+import resource
+import subprocess
 import unittest
 
 from harness import ON_WINDOWS, StandInTree
@@ -112,6 +114,40 @@ class SameForEveryJobCount(StandInTree):
         for jobs in ("8", "16"):
             with self.subTest(jobs=jobs):
                 self.assertEqual(self.snapshot(jobs), one)
+
+
+@unittest.skipIf(ON_WINDOWS, "POSIX descriptor limits")
+@unittest.skipIf(os.environ.get("VERSTAMP_SANITIZED"),
+                 "the sanitizers' own checks need descriptors (they test memory through a pipe)")
+class DeepTreesFewDescriptors(StandInTree):
+    """Every walking thread holds a descriptor for each directory on its way
+    down: several threads deep in a tree must not take what a walk on one
+    thread would need. At 400 descriptors four threads walk, and four
+    branches a hundred deep would need all of them."""
+
+    def test_deep_branches_are_walked_as_with_one_job(self):
+        for branch in range(4):
+            parts = [f"b{branch}"]
+            for level in range(100):
+                parts.append(f"c{level}")
+                if level >= 92:
+                    self.fake_repo(*parts, describe=f"v{branch}.{level}-1-gabcdef0\n".encode())
+
+        def run(jobs):
+            return subprocess.run(
+                [self.verstamp_path(), "-j", jobs, self.root], env=self.run_env(self.env),
+                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120,
+                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (400, 400)))
+
+        one = run("1")
+        self.assertEqual((one.returncode, one.stderr), (0, b""))
+        self.assertEqual(one.stdout.count(b"\n"), 4 * 8)
+        for jobs in ("4", "8", "16"):
+            for _ in range(3):
+                with self.subTest(jobs=jobs):
+                    many = run(jobs)
+                    self.assertEqual((many.returncode, many.stdout, many.stderr),
+                                     (0, one.stdout, b""))
 
 
 if __name__ == "__main__":

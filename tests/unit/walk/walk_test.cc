@@ -105,14 +105,15 @@ TEST_F(TreeFixture, ReportsComeInTheSameOrderWhateverOrderStampsFinishIn) {
   // Innermost first, the root last.
   EXPECT_EQ(serial.reported.back(), root_.string());
   const struct {
-    std::size_t jobs, threads, window;
+    std::size_t jobs, threads, window, descriptors;
   } cases[] = {
-      {1, 4, 2},   // one job: stamped by the threads that find them
-      {2, 1, 1},   // every report waits for room
-      {4, 1, 64},  // one thread walks, the jobs stamp
-      {8, 8, 4},   // threads wait for room in later segments
-      {8, 8, 64},  // as verstamp runs on eight cores
-      {16, 16, 256},
+      {1, 4, 2, 0},   // one job: stamped by the threads that find them
+      {2, 1, 1, 0},   // every report waits for room
+      {4, 1, 64, 0},  // one thread walks, the jobs stamp
+      {8, 8, 4, 0},   // threads wait for room in later segments
+      {8, 8, 64, 0},  // as verstamp runs on eight cores
+      {8, 8, 64, 6},  // threads wait for descriptors: only the earliest goes deep
+      {16, 16, 256, 0},
   };
   for (const auto& c : cases) {
     // Where reports may wait for room, a stamp waiting for a later one could
@@ -121,7 +122,7 @@ TEST_F(TreeFixture, ReportsComeInTheSameOrderWhateverOrderStampsFinishIn) {
     // Not the root: it is stamped after the walk, alone.
     const std::vector<std::string> pairs(serial.reported.begin(), serial.reported.end() - 1);
     for (int round = 0; round < 2; ++round) {
-      const Run run = Walk(WalkSettings{true, c.jobs, c.threads, c.window},
+      const Run run = Walk(WalkSettings{true, c.jobs, c.threads, c.window, c.descriptors},
                            side_by_side ? pairs : std::vector<std::string>{});
       EXPECT_EQ(run.reported, serial.reported)
           << c.jobs << " jobs, " << c.threads << " threads, window " << c.window;
