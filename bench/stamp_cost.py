@@ -16,8 +16,8 @@ commits back, a few untagged, with plain source-like directories around them
 to about 42,600 directories in all. It is generated from a fixed seed, so
 every run measures the same tree.
 
-Every time is the median of several runs after a warm-up, with the page cache
-warm. The script measures; it never fails on a figure, only when it cannot
+Every time is the median of several rounds after a warm-up round, with the
+page cache warm; the commands compared take turns within each round. The script measures; it never fails on a figure, only when it cannot
 run.
 
 Usage: bench/stamp_cost.py [--quick] [--directories N] [--keep DIR]
@@ -41,7 +41,7 @@ import subprocess
 import sys
 import tempfile
 import time
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD = os.path.join(HERE, "..", "build")
@@ -291,17 +291,31 @@ def survey(root):
 
 # --- Measuring ----------------------------------------------------------------
 
-def median_seconds(command, runs, check=True, **kwargs):
-    def run():
-        subprocess.run(command, stdout=subprocess.DEVNULL, check=check, **kwargs)
+@dataclass(frozen=True)
+class Timed:
+    """A command to time, and what subprocess.run gets besides."""
+    command: list
+    check: bool = True
+    options: dict = field(default_factory=dict)
 
-    run()  # warms the page cache
-    times = []
+
+def interleaved_medians(timed, runs):
+    """The median time of each command over `runs` rounds, after a warm-up
+    round (with the page cache warm). The commands take turns within each
+    round, so a machine that gets faster or slower during the measurement
+    moves them all alike and the ratios between them hold."""
+    def run(one):
+        subprocess.run(one.command, stdout=subprocess.DEVNULL, check=one.check, **one.options)
+
+    for one in timed:
+        run(one)
+    times = [[] for _ in timed]
     for _ in range(runs):
-        start = time.perf_counter()
-        run()
-        times.append(time.perf_counter() - start)
-    return statistics.median(times)
+        for one, taken in zip(timed, times):
+            start = time.perf_counter()
+            run(one)
+            taken.append(time.perf_counter() - start)
+    return [statistics.median(taken) for taken in times]
 
 
 def peak_memory_kib(command):
@@ -342,22 +356,21 @@ def git_calls(root, repositories, env):
     return calls
 
 
-def measure_git_calls(work, root, calls, runs, env, processes):
+def git_call_commands(work, root, calls, env, processes):
     """The calls one after the other and spread over all cores, each from one
     program that starts nothing else, so that the figures are git's."""
     script = os.path.join(work, "git_calls.sh")
     with open(script, "w") as f:
         f.writelines(shlex.join(["git", "-C", repository, *arguments]) + " 2>/dev/null\n"
                      for repository, arguments in calls)
-    serial = median_seconds(["sh", script], runs, check=False, cwd=root, env=env)
+    serial = Timed(["sh", script], check=False, options={"cwd": root, "env": env})
     # xargs splits its input on blanks; the generated names hold none.
     argument_lines = os.path.join(work, "git_calls.txt")
     with open(argument_lines, "w") as f:
         f.writelines(" ".join(["-C", repository, *arguments]) + "\n"
                      for repository, arguments in calls)
-    spread = median_seconds(["xargs", "-a", argument_lines, "-P", str(processes), "-L", "1",
-                             "git"], runs, check=False, cwd=root, env=env,
-                            stderr=subprocess.DEVNULL)
+    spread = Timed(["xargs", "-a", argument_lines, "-P", str(processes), "-L", "1", "git"],
+                   check=False, options={"cwd": root, "env": env, "stderr": subprocess.DEVNULL})
     return serial, spread
 
 
@@ -393,9 +406,10 @@ def measure_wine(work, scale):
             os.makedirs(git_dir)
             with open(os.path.join(git_dir, "describe"), "w") as f:
                 f.write("v1.2-5-gdf90fe7\n")
-        default = median_seconds([WINE, verstamp, drive(root)], scale.runs, env=env)
-        serial = median_seconds([WINE, verstamp, "-j", "1", drive(root)], scale.runs, env=env)
-        return default, serial
+        return tuple(interleaved_medians(
+            [Timed([WINE, verstamp, drive(root)], options={"env": env}),
+             Timed([WINE, verstamp, "-j", "1", drive(root)], options={"env": env})],
+            scale.runs))
     finally:
         subprocess.run([WINE, "--remove"], env=env)
 
@@ -497,15 +511,18 @@ def main():
         print(f"measuring on {directories} directories, {len(repositories)} repositories, "
               f"median of {runs} runs each", flush=True)
         calls = git_calls(stamp_root, repositories, env)
-        default = median_seconds([verstamp, stamp_root], runs, env=env)
         has_jobs = accepts_jobs([verstamp])
-        one_job = (median_seconds([verstamp, "-j", "1", stamp_root], runs, env=env)
-                   if has_jobs else default)
-        find = median_seconds(["find", stamp_root, "-type", "d"], runs)
-        git_serial, git_spread = measure_git_calls(work, stamp_root, calls, runs, env,
-                                                   processes)
-        walk = median_seconds([verstamp, plain_root], runs, env=env)
-        find_plain = median_seconds(["find", plain_root, "-type", "d"], runs)
+        git_serial_command, git_spread_command = git_call_commands(work, stamp_root, calls, env,
+                                                                   processes)
+        default, one_job, find, git_serial, git_spread = interleaved_medians(
+            [Timed([verstamp, stamp_root], options={"env": env}),
+             Timed([verstamp, "-j", "1", stamp_root] if has_jobs else [verstamp, stamp_root],
+                   options={"env": env}),
+             Timed(["find", stamp_root, "-type", "d"]),
+             git_serial_command, git_spread_command], runs)
+        walk, find_plain = interleaved_medians(
+            [Timed([verstamp, plain_root], options={"env": env}),
+             Timed(["find", plain_root, "-type", "d"])], runs)
         memory = [peak_memory_kib([verstamp, root]) for root in memory_roots]
         wine = measure_wine(work, scale)
     finally:
