@@ -255,7 +255,9 @@ void ParallelWalk::Add(Segment* segment, std::shared_ptr<Finding> finding) {
     return segment == first_.get() ? segment->findings.size() < window_ : held_ < window_;
   };
   if (!room()) {
-    if (++waiting_for_room_ == workers_.size()) report_ready_.notify_one();
+    if (++waiting_for_room_ + waiting_for_descriptor_ == workers_.size()) {
+      report_ready_.notify_one();
+    }
     room_ready_.wait(lock, room);
     --waiting_for_room_;
   }

@@ -113,6 +113,7 @@ TEST_F(TreeFixture, ReportsComeInTheSameOrderWhateverOrderStampsFinishIn) {
       {8, 8, 4, 0},   // threads wait for room in later segments
       {8, 8, 64, 0},  // as verstamp runs on eight cores
       {8, 8, 64, 6},  // threads wait for descriptors: only the earliest goes deep
+      {8, 8, 2, 3},   // some wait for room, the others for descriptors
       {16, 16, 256, 0},
   };
   for (const auto& c : cases) {
