@@ -136,10 +136,7 @@ void ParallelWalk::ReportAll() {
     } else if (!first.started && waiting_for_room_ + waiting_for_descriptor_ == workers_.size()) {
       // Every thread waits, for room that only this segment can make or for
       // a descriptor: it is walked here.
-      first.started = true;
-      --unstarted_;
-      CountRequests();
-      Steps steps = std::move(first.steps);
+      Steps steps = Begin(first);
       lock.unlock();
       Walk(std::move(steps), &first, true);
       lock.lock();
@@ -161,14 +158,18 @@ void ParallelWalk::Work() {
     // soonest.
     Segment* segment = first_.get();
     while (segment->started) segment = segment->next.get();
-    segment->started = true;
-    --unstarted_;
-    CountRequests();
-    Steps steps = std::move(segment->steps);
+    Steps steps = Begin(*segment);
     lock.unlock();
     Walk(std::move(steps), segment, false);
     lock.lock();
   }
+}
+
+ParallelWalk::Steps ParallelWalk::Begin(Segment& segment) {
+  segment.started = true;
+  --unstarted_;
+  CountRequests();
+  return std::move(segment.steps);
 }
 
 void ParallelWalk::Walk(Steps steps, Segment* segment, bool here) {

@@ -84,6 +84,8 @@ class ParallelWalk {
   using Steps = std::vector<Step>;
 
   void Work();
+  // Takes an unstarted segment's steps for the calling thread; under the lock.
+  Steps Begin(Segment& segment);
   // Takes the steps one after another, reporting to `segment` and the
   // segments they move on to; `here` on the calling thread.
   void Walk(Steps steps, Segment* segment, bool here);
