@@ -21,6 +21,16 @@ Text FormattedLine(const char* format, Values... values) {
   return TextFromAscii(std::string_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0));
 }
 
+// YYMMDD with Y - 2000 as it is. For 2000 to 2009 the leading zero would
+// make an octal literal (090101 does not compile, 050505 reads as 20805):
+// there the same digits are written as a decimal number, without it.
+Text VersionDateLine(std::int32_t short_year, int month, int day) {
+  if (short_year >= 0 && short_year <= 9) {
+    return FormattedLine("#define ver_int %d\r\n", (short_year * 100 + month) * 100 + day);
+  }
+  return FormattedLine("#define ver_int %02d%02d%02d\r\n", short_year, month, day);
+}
+
 std::uint32_t HexDigitValue(char16_t digit) {
   if (digit >= u'0' && digit <= u'9') return digit - u'0';
   if (digit >= u'A' && digit <= u'F') return digit - u'A' + 10;
@@ -78,7 +88,7 @@ Text BuildHeaderText(TextView version, const ClockReading& clock) {
     header += LiteralLine("#define ver_str _T(\"", dotted, "\")\r\n");
   }
   header += LongVersionLine(version);
-  header += FormattedLine("#define ver_int %02d%02d%02d\r\n", short_year, clock.month, clock.day);
+  header += VersionDateLine(short_year, clock.month, clock.day);
   header += FormattedLine("#define BUILD_DATEX _T(\"%04x%02x%02x\")\r\n",
                           static_cast<unsigned>(clock.year), static_cast<unsigned>(clock.month),
                           static_cast<unsigned>(clock.day));

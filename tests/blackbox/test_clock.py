@@ -1,8 +1,9 @@
 """The date and time lines against a fixed clock and time zone."""
 
+import datetime
 import unittest
 
-from harness import Tree, expected_header
+from harness import Tree, compile_check, expected_header
 
 
 class Clock(Tree):
@@ -30,6 +31,19 @@ class Clock(Tree):
                 self.stamp(clock=clock, tz=zone)
                 wide, _ = self.headers(repo)
                 self.assertEqual(wide, expected_header("v1.2-5-gdf90fe7", "v1.2.5", 0xDF90, lines))
+
+    def test_ver_int_is_the_date_as_a_decimal_number_in_every_year(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        for year in range(1999, 2011):
+            # Noon on 9 May of that year, as SOURCE_DATE_EPOCH gives it.
+            epoch = int(datetime.datetime(year, 5, 9, 12, tzinfo=datetime.timezone.utc).timestamp())
+            # YYMMDD with the year less 2000 as it is (-1 for 1999).
+            expected = int(f"{year - 2000:02d}0509")
+            with self.subTest(year=year):
+                self.stamp(env={"SOURCE_DATE_EPOCH": str(epoch)}, clock=None)
+                source = ('#include "version_mb.h"\n'
+                          f"static_assert(mb_ver_int == {expected}, \"YYMMDD\");\n")
+                self.assertIsNone(compile_check(repo, source))
 
 
 if __name__ == "__main__":

@@ -102,6 +102,11 @@ TEST(BuildHeaderText, DateAndTimeFields) {
       {{1999, 3, 20, 0}, u"#define ver_int -10320\r\n"},
       {{1999, 3, 20, 0}, u"#define BUILD_SHORT_YEAR -1\r\n"},
       {{1985, 3, 20, 0}, u"#define ver_int -150320\r\n"},
+      // 2000 to 2009 without the leading zero that would make them octal.
+      {{2000, 1, 1, 0}, u"#define ver_int 101\r\n"},
+      {{2005, 5, 5, 0}, u"#define ver_int 50505\r\n"},
+      {{2009, 1, 1, 0}, u"#define ver_int 90101\r\n"},
+      {{2010, 1, 1, 0}, u"#define ver_int 100101\r\n"},
       // Seconds past 2038 do not wrap.
       {{2040, 1, 1, 2208988800}, u"#define BUILD_TIME_T 2208988800\r\n"},
       {{1969, 12, 31, -1}, u"#define BUILD_TIME_T -1\r\n"},
