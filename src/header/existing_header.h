@@ -13,7 +13,10 @@ namespace verstamp {
 bool IsOwnVersionH(std::string_view bytes);
 bool IsOwnVersionMbH(std::string_view bytes);
 
-// Whether version.h's bytes hold `version` as their ver_str_long.
+// Whether the first bytes of version.h, or of version_mb.h, hold `version`
+// as their ver_str_long (mb_ver_str_long), in the encoding verstamp writes
+// that file in.
 bool HoldsLongVersion(std::string_view version_h, TextView version);
+bool HoldsNarrowLongVersion(std::string_view version_mb_h, TextView version);
 
 }  // namespace verstamp

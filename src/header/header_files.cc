@@ -1,5 +1,6 @@
 #include "header/header_files.h"
 
+#include "git/version_line.h"
 #include "header/existing_header.h"
 #include "header/narrow_header.h"
 #include "platform/file.h"
@@ -7,18 +8,39 @@
 namespace verstamp {
 namespace {
 
-// Enough for the first two lines of any header verstamp writes: each holds
-// at most about 1,050 UTF-16 units.
-constexpr std::size_t kHeadLimit = 8192;
+// Enough for the first two lines of any header verstamp writes. A version
+// is at most kVersionLineUnitLimit UTF-16 units, and one unit takes at most
+// 8 bytes inside a literal: two bytes of a double-byte code page, each as an
+// octal escape (version.h takes 4: an escaped character in UTF-16LE). Each of
+// the two lines holds the version once, with a name of a few dozen bytes.
+constexpr std::size_t kHeadLimit = 2 * (kVersionLineUnitLimit * 8 + 64);
 
-using OwnershipTest = bool (*)(std::string_view);
+// How one header is told apart from the project's own files, and whether
+// it holds a version.
+struct HeaderKind {
+  bool (*is_own)(std::string_view bytes);
+  bool (*holds_version)(std::string_view bytes, TextView version);
+};
 
+constexpr HeaderKind kVersionH{IsOwnVersionH, HoldsLongVersion};
+constexpr HeaderKind kVersionMbH{IsOwnVersionMbH, HoldsNarrowLongVersion};
+
+// Looks at the header just before it is replaced, so that the time it gets
+// follows from what this very file held, also while another run writes it.
 HeaderOutcome WriteHeader(const Directory& repository, const NativeString& name,
-                          const ExistingFile& existing, OwnershipTest is_own,
-                          std::string_view bytes, std::optional<FileTime> stamp) {
+                          const HeaderKind& kind, TextView version, std::string_view bytes,
+                          const HeaderTimes& times) {
+  const ExistingFile existing = InspectFile(repository, name, kHeadLimit);
   if (existing.kind == ExistingFile::Kind::kRefused) return HeaderOutcome::kNotCreated;
-  if (existing.kind == ExistingFile::Kind::kReadable && !is_own(existing.head)) {
-    return HeaderOutcome::kForeign;
+  const bool readable = existing.kind == ExistingFile::Kind::kReadable;
+  if (readable && !kind.is_own(existing.head)) return HeaderOutcome::kForeign;
+  std::optional<FileTime> stamp = times.back_date;
+  if (times.rebuild_on_change) {
+    if (!readable || !kind.holds_version(existing.head, version)) {
+      stamp = std::nullopt;  // the time of writing
+    } else if (existing.modified) {
+      stamp = existing.modified;
+    }
   }
   switch (WriteReplacement(repository, name, bytes, existing, stamp)) {
     case WriteOutcome::kWritten:
@@ -35,22 +57,11 @@ HeaderOutcome WriteHeader(const Directory& repository, const NativeString& name,
 
 HeaderOutcomes WriteHeaderFiles(const Directory& repository, TextView version, TextView header,
                                 const HeaderTimes& times) {
-  const NativeString version_h = NativeFromAscii("version.h");
-  const NativeString version_mb_h = NativeFromAscii("version_mb.h");
-  const ExistingFile existing_h = InspectFile(repository, version_h, kHeadLimit);
-  const ExistingFile existing_mb_h = InspectFile(repository, version_mb_h, kHeadLimit);
-  const bool unchanged = existing_h.kind == ExistingFile::Kind::kReadable &&
-                         HoldsLongVersion(existing_h.head, version);
-  const auto stamp_for = [&](const ExistingFile& existing) -> std::optional<FileTime> {
-    if (!times.rebuild_on_change) return times.back_date;
-    if (!unchanged) return std::nullopt;
-    return existing.modified ? existing.modified : times.back_date;
-  };
   HeaderOutcomes outcomes;
-  outcomes.version_h = WriteHeader(repository, version_h, existing_h, IsOwnVersionH,
-                                   Utf16LeBytes(header), stamp_for(existing_h));
-  outcomes.version_mb_h = WriteHeader(repository, version_mb_h, existing_mb_h, IsOwnVersionMbH,
-                                      ToNarrowHeader(header), stamp_for(existing_mb_h));
+  outcomes.version_h = WriteHeader(repository, NativeFromAscii("version.h"), kVersionH, version,
+                                   Utf16LeBytes(header), times);
+  outcomes.version_mb_h = WriteHeader(repository, NativeFromAscii("version_mb.h"), kVersionMbH,
+                                      version, ToNarrowHeader(header), times);
   return outcomes;
 }
 

@@ -29,11 +29,12 @@ struct HeaderTimes {
   // The time written headers are back-dated to; nothing leaves them at the
   // time of writing.
   std::optional<FileTime> back_date;
-  // Leave both at the time of writing when `version` differs from the one
-  // the present version.h holds (or there is none), so that builds that
-  // compare times recompile what includes them; when it is the same, each
-  // keeps the times it has, so that a build that notices any change of a
-  // time (Ninja, after the stamp ran) sees none.
+  // Decided for each header from what that file held just before it is
+  // replaced: one whose version differs from `version` (or that did not
+  // exist) is left at the time of writing, so that builds that compare
+  // times recompile what includes it; one that held the same version keeps
+  // the times it has, so that a build that notices any change of a time
+  // (Ninja, after the stamp ran) sees none.
   bool rebuild_on_change = false;
 };
 

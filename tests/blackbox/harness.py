@@ -169,6 +169,24 @@ class Tree(unittest.TestCase):
                      unprivileged=False, file_size_limit=None):
         """Runs the executable with the list `args` (the root when None) and
         returns (exit status, standard output bytes, standard error bytes)."""
+        command, run_env = self.verstamp_command(args, env, clock, tz, unprivileged)
+
+        def limit():
+            if file_size_limit is not None:
+                if ON_WINDOWS:
+                    # Wine reports a full file as a failed write only when the
+                    # signal that would end it is ignored.
+                    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+
+        result = subprocess.run(command, env=run_env, cwd=cwd or self.tmp,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, preexec_fn=limit, timeout=120)
+        return result.returncode, result.stdout, result.stderr
+
+    def verstamp_command(self, args=None, env=None, clock=CLOCK, tz="UTC", unprivileged=False):
+        """The command line and environment of a run, as run_verstamp starts
+        it, for a test that starts runs itself."""
         if args is None:
             args = [self.root]
         run_env = self.run_env(env, tz)
@@ -193,19 +211,7 @@ class Tree(unittest.TestCase):
             # meets them as any user would.
             caps = "-dac_override,-dac_read_search,-fowner"
             command = [SETPRIV, f"--inh-caps={caps}", f"--bounding-set={caps}", *command]
-
-        def limit():
-            if file_size_limit is not None:
-                if ON_WINDOWS:
-                    # Wine reports a full file as a failed write only when the
-                    # signal that would end it is ignored.
-                    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-                resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
-
-        result = subprocess.run(command, env=run_env, cwd=cwd or self.tmp,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, preexec_fn=limit, timeout=120)
-        return result.returncode, result.stdout, result.stderr
+        return command, run_env
 
     def run_env(self, env, tz="UTC"):
         """The environment of a run: the caller's without git's variables,

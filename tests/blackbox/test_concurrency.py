@@ -116,6 +116,43 @@ class SameForEveryJobCount(StandInTree):
                 self.assertEqual(self.snapshot(jobs), one)
 
 
+class TwoRunsAtOnce(StandInTree):
+    """A Debug and a Release build of the same sources stamp the same tree at
+    once, with --rebuild-on-change, just after the tag moved: no header may
+    end up with the new version and its old time."""
+
+    def test_no_header_keeps_its_old_time_with_a_new_version(self):
+        old_ns = 1_600_000_000 * 10**9
+        repos = [self.fake_repo(f"r{n:03d}", describe=b"v1-0-g1111111\n") for n in range(150)]
+        self.stamp("--rebuild-on-change", self.root, env=self.env)
+        rounds = 3 if ON_WINDOWS else 12
+        for round_number in range(rounds):
+            version = f"v{round_number + 2}-0-g{round_number + 2:07d}".encode()
+            for repo in repos:
+                with open(os.path.join(repo, b".git", b"describe"), "wb") as f:
+                    f.write(version + b"\n")
+                for name in (b"version.h", b"version_mb.h"):
+                    os.utime(os.path.join(repo, name), ns=(old_ns, old_ns))
+            command, env = self.verstamp_command(["--rebuild-on-change", self.root], self.env)
+            runs = [subprocess.Popen(command, env=env, cwd=self.tmp, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                    for _ in range(2)]
+            for run in runs:
+                _, err = run.communicate(timeout=120)
+                self.assertEqual(run.returncode, 0, err)
+            stale = []
+            for repo in repos:
+                for name in (b"version.h", b"version_mb.h"):
+                    path = os.path.join(repo, name)
+                    text = self.read(path)
+                    if name == b"version.h":
+                        text = text.decode("utf-16-le").encode()
+                    self.assertIn(version, text, path)
+                    if os.stat(path).st_mtime_ns == old_ns:
+                        stale.append(path)
+            self.assertEqual(stale, [], f"round {round_number}")
+
+
 @unittest.skipIf(ON_WINDOWS, "POSIX descriptor limits")
 @unittest.skipIf(os.environ.get("VERSTAMP_SANITIZED"),
                  "the sanitizers' own checks need descriptors (they test memory through a pipe)")

@@ -137,6 +137,84 @@ class RebuildOnChange(Tree):
         self.assertTrue(new_version.startswith(b"v1.2-6-g"))
         self.assertWrittenNow(repo, created, before)
 
+    def test_each_header_is_judged_by_what_it_held(self):
+        """Text changed ⇔ time of writing, for each file on its own, whatever
+        the other one holds."""
+        old_ns = 1_600_000_000 * 10**9
+        names = (b"version.h", b"version_mb.h")
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        self.stamp()
+        older = {name: self.read(os.path.join(repo, name)) for name in names}
+        self.commit(repo, 7)
+        self.stamp()
+        same = {name: self.read(os.path.join(repo, name)) for name in names}
+        version = self.git(repo, "describe", "--tags", "--long").encode()
+        h_states = {"same": same[b"version.h"], "older": older[b"version.h"],
+                    "foreign": "#pragma once\r\n".encode("utf-16-le"),
+                    "read-only": older[b"version.h"], "missing": None}
+        mb_states = {"same": same[b"version_mb.h"], "older": older[b"version_mb.h"],
+                     "missing": None,
+                     "hand-edited": same[b"version_mb.h"].replace(version, b"v1.2-9-g1234567")}
+        # What each state must come to: its bytes and time kept, rewritten
+        # with its time kept, or rewritten at the time of writing.
+        untouched = ("foreign", "read-only")
+        kept_time = ("same",)
+        for h_state, h_bytes in h_states.items():
+            for mb_state, mb_bytes in mb_states.items():
+                with self.subTest(version_h=h_state, version_mb_h=mb_state):
+                    cases = ((b"version.h", h_state, h_bytes), (b"version_mb.h", mb_state, mb_bytes))
+                    for name, state, content in cases:
+                        path = os.path.join(repo, name)
+                        if os.path.exists(path):
+                            os.chmod(path, 0o644)
+                            os.remove(path)
+                        if content is not None:
+                            with open(path, "wb") as f:
+                                f.write(content)
+                            os.utime(path, ns=(old_ns, old_ns))
+                            if state == "read-only":
+                                os.chmod(path, 0o444)
+                    before = time.time_ns()
+                    status, _, err = self.run_verstamp(["--rebuild-on-change", self.root],
+                                                       clock="2025-03-25 12:00:00",
+                                                       unprivileged=True)
+                    self.assertEqual(status, 0, err)
+                    for name, state, content in cases:
+                        path = os.path.join(repo, name)
+                        written, mtime = self.read(path), os.stat(path).st_mtime_ns
+                        if state in untouched:
+                            self.assertEqual((written, mtime), (content, old_ns), name)
+                            continue
+                        self.assertIn(version, written.decode("utf-16-le").encode()
+                                      if name == b"version.h" else written, name)
+                        self.assertIn(b"2025-03-25", written.replace(b"\0", b""), name)
+                        if state in kept_time:
+                            self.assertEqual(mtime, old_ns, name)
+                        else:
+                            self.assertNotEqual(mtime, old_ns, name)
+                            self.assertGreaterEqual(mtime, before - 50_000_000, name)
+
+    def test_the_longest_version_is_found_again(self):
+        """A version of 1,023 characters made mostly of quotes, each escaped,
+        still counts as unchanged on the next run."""
+        repo = self.make_repo("app", commits=1)
+        self.git(repo, "tag", "t")
+        suffix = len(self.git(repo, "describe", "--tags", "--long")) - 1  # "-0-g" and the hash
+        self.git(repo, "tag", "-d", "t")
+        # No file name is that long: the tag's name is a path of five parts.
+        last = 1023 - suffix - 4 * 203
+        tag = "/".join(['"' * 202] * 4 + ['"' * last])
+        self.git(repo, "tag", tag)
+        version = self.git(repo, "describe", "--tags", "--long").encode()
+        if ON_WINDOWS:
+            self.record_git_answers(repo)
+        self.stamp("--rebuild-on-change", self.root)
+        self.assertEqual(len(version), 1023)
+        self.assertIn(version.replace(b'"', b'\\"'), self.read(os.path.join(repo, b"version_mb.h")))
+        times = self.header_times(repo)
+        self.stamp("--rebuild-on-change", self.root, clock="2025-03-21 12:00:00")
+        self.assertEqual(self.header_times(repo), times)
+
     def test_back_dated_headers_stay_back_dated_while_the_version_holds(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
         created = self.stamp_time_ns(repo)

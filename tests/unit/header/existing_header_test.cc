@@ -45,5 +45,22 @@ TEST(HoldsLongVersion, FindsTheStoredVersionLine) {
   EXPECT_FALSE(HoldsLongVersion(odd, u"v1"));
 }
 
+TEST(HoldsNarrowLongVersion, FindsTheStoredVersionLine) {
+  const std::string tagged = ToNarrowHeader(BuildHeaderText(u"v1.2-5-gabc1234", kClock));
+  EXPECT_TRUE(HoldsNarrowLongVersion(tagged, u"v1.2-5-gabc1234"));
+  EXPECT_FALSE(HoldsNarrowLongVersion(tagged, u"v1.2-6-g1234abc"));
+  EXPECT_FALSE(HoldsNarrowLongVersion(tagged, u"v1.2-5-gabc123"));
+  EXPECT_TRUE(
+      HoldsNarrowLongVersion(ToNarrowHeader(BuildHeaderText(u"a1b2c3d", kClock)), u"a1b2c3d"));
+  const std::string quoted = ToNarrowHeader(BuildHeaderText(u"v\"1?-0-gabc1234", kClock));
+  EXPECT_TRUE(HoldsNarrowLongVersion(quoted, u"v\"1?-0-gabc1234"));
+  // Each file is read in its own encoding: version.h's bytes hold no narrow
+  // line, and the other way round.
+  EXPECT_FALSE(
+      HoldsNarrowLongVersion(Utf16LeBytes(BuildHeaderText(u"a1b2c3d", kClock)), u"a1b2c3d"));
+  EXPECT_FALSE(HoldsLongVersion(ToNarrowHeader(BuildHeaderText(u"a1b2c3d", kClock)), u"a1b2c3d"));
+  EXPECT_FALSE(HoldsNarrowLongVersion("", u"a1b2c3d"));
+}
+
 }  // namespace
 }  // namespace verstamp
