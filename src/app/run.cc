@@ -48,6 +48,10 @@ void Show(const WalkReport& report, int git_timeout_seconds) {
   // git's own complaints first, so they stand just before the line they
   // belong to.
   PassOnToStandardError(outcome.answer.git_errors);
+  if (outcome.answer.no_ceiling) {
+    Complain(NativeFromAscii("git is not run in ") + outcome.path +
+             NativeFromAscii(": its parent's path cannot be given to git as a ceiling"));
+  }
   if (outcome.answer.timed_out) {
     Complain(NativeFromAscii("git did not finish within " + std::to_string(git_timeout_seconds) +
                              " s in ") +

@@ -19,10 +19,8 @@ std::optional<Text> ReadFirstLine(const GitRunner& git, const GitWorkTree& work_
   ChildRequest request;
   request.arguments = arguments;
   request.working_directory = work_tree.directory;
-  if (work_tree.ceiling) {
-    request.extra_environment.push_back(NativeFromAscii("GIT_CEILING_DIRECTORIES=") +
-                                        *work_tree.ceiling);
-  }
+  request.extra_environment.push_back(NativeFromAscii("GIT_CEILING_DIRECTORIES=") +
+                                      *work_tree.ceiling);
   request.error_output = error_output;
   request.time_limit = work_tree.time_limit;
   const ChildResult result = git.Run(request);
@@ -59,6 +57,10 @@ ChildResult SystemGit::Run(const ChildRequest& request) const {
 
 VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree) {
   VersionAnswer answer;
+  if (!work_tree.ceiling) {
+    answer.no_ceiling = true;
+    return answer;
+  }
   answer.version =
       ReadFirstLine(git, work_tree, kDescribe, ErrorOutput::kDiscard, answer).value_or(Text());
   // A git that did not finish is not asked again: the second query would

@@ -32,9 +32,9 @@ class SystemGit final : public GitRunner {
 // Where git is asked, and for how long.
 struct GitWorkTree {
   const Directory* directory = nullptr;
-  // The repository directory's parent as an absolute path: git must not look
-  // there or above for a repository when the directory's own .git is none.
-  // Nothing where the platform cannot tell where the parent stands.
+  // The GIT_CEILING_DIRECTORIES entry for the repository directory's parent
+  // (CeilingEntry): git must not look there or above for a repository when
+  // the directory's own .git is none. Without one git is not run.
   std::optional<NativeString> ceiling;
   std::chrono::milliseconds time_limit{60'000};
 };
@@ -48,6 +48,8 @@ struct VersionAnswer {
   int runs_not_started = 0;
   // Whether a git run was ended at the time limit.
   bool timed_out = false;
+  // Whether git was not asked at all, for want of a ceiling.
+  bool no_ceiling = false;
   // What the commit hash query wrote to its error output, to be shown with
   // the repository's line.
   std::string git_errors;

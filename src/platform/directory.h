@@ -131,4 +131,11 @@ void RestoreModificationTime(const Directory& directory, FileTime time);
 // cannot tell.
 std::optional<NativeString> AbsolutePath(const Directory& directory);
 
+// An absolute path of the directory's parent that names it through this
+// process's held descriptor instead of by its names (Linux:
+// "/proc/PID/fd/N/.."), for a program that resolves links in the paths it is
+// given while this process holds the directory; nothing where the platform
+// has no such path.
+std::optional<NativeString> ParentThroughHandle(const Directory& directory);
+
 }  // namespace verstamp

@@ -15,6 +15,13 @@ using NativeChar = char;
 #endif
 using NativeString = std::basic_string<NativeChar>;
 
+// What separates the entries of a list of paths in a variable such as PATH.
+#ifdef _WIN32
+inline constexpr NativeChar kPathListSeparator = L';';
+#else
+inline constexpr NativeChar kPathListSeparator = ':';
+#endif
+
 inline void AppendAscii(NativeString& out, std::string_view ascii) {
   out.append(ascii.begin(), ascii.end());
 }

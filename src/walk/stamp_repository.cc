@@ -1,5 +1,6 @@
 #include "walk/stamp_repository.h"
 
+#include "git/git_ceiling.h"
 #include "header/header_files.h"
 #include "header/header_text.h"
 
@@ -13,7 +14,8 @@ RepositoryOutcome StampRepository(const FoundRepository& repository, const Stamp
   // Read before anything is written in the directory.
   const StampTime stamp = RepositoryStampTime(directory, repository.listed_creation_time);
   outcome.answer =
-      QueryVersion(git, GitWorkTree{&directory, repository.git_ceiling, settings.git_time_limit});
+      QueryVersion(git, GitWorkTree{&directory, CeilingEntry(repository.git_ceiling, directory),
+                                    settings.git_time_limit});
   if (!outcome.answer.version.empty()) {
     const ClockReading clock = settings.fixed_clock.value_or(ReadClock());
     outcome.headers = WriteHeaderFiles(directory, outcome.answer.version,

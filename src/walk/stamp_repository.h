@@ -28,7 +28,8 @@ struct FoundRepository {
   NativeString path;  // as the walk formed it from the root as typed
   // Its creation time where its parent's listing reported one.
   std::optional<FileTime> listed_creation_time;
-  // Where git must stop looking upward (see GitWorkTree::ceiling).
+  // Its parent's absolute path, where git must stop looking upward (see
+  // CeilingEntry); nothing where the platform cannot tell.
   std::optional<NativeString> git_ceiling;
 };
 

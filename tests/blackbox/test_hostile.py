@@ -25,6 +25,11 @@ class OuterRepository(Tree):
             os.mkdir(plain)
             cases["fifo"] = os.mkfifo
             cases["link to a plain directory"] = lambda git: os.symlink(plain, git)
+        # git's ceiling is a list of paths with a separator and no quoting:
+        # a parent whose name holds the separator must stop git all the same.
+        separator = ";" if ON_WINDOWS else ":"
+        for parent in ("a" + separator + "b", separator, "a" + separator * 2 + "b"):
+            cases[f"parent {parent}"] = os.mkdir
         for name, make in cases.items():
             with self.subTest(name):
                 lone = self.path(name, "lone")
@@ -32,6 +37,19 @@ class OuterRepository(Tree):
                 make(os.path.join(lone, b".git"))
                 self.assertEqual(self.stamp(self.path(name)), self.line(b"git ERROR", lone))
                 self.assertNoHeaders(lone)
+        # The root itself, stamped with --include-root.
+        lone = self.path("x" + separator + "y")
+        os.makedirs(os.path.join(lone, b".git"))
+        self.assertEqual(self.stamp("--include-root", lone), self.line(b"git ERROR", lone))
+        self.assertNoHeaders(lone)
+
+
+    @POSIX_ONLY
+    def test_a_repository_below_a_parent_holding_a_colon_is_stamped(self):
+        repo = self.make_repo("a:b", "app", commits=6, tag="v1.2")
+        status, out, err = self.run_verstamp()
+        self.assertEqual((status, out, err), (0, self.line(VERSION, repo), b""))
+        self.assertIn(b"v1.2-5-gdf90fe7", self.headers(repo)[1])
 
 
 @POSIX_ONLY

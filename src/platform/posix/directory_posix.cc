@@ -169,4 +169,13 @@ std::optional<NativeString> AbsolutePath(const Directory& directory) {
   return target;
 }
 
+std::optional<NativeString> ParentThroughHandle(const Directory& directory) {
+  const std::string link =
+      "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(Descriptor(directory));
+  // Only a path this process can resolve itself is handed on.
+  char target[1];
+  if (readlink(link.c_str(), target, sizeof target) < 0) return std::nullopt;
+  return link + "/..";
+}
+
 }  // namespace verstamp

@@ -123,4 +123,9 @@ std::optional<NativeString> AbsolutePath(const Directory& directory) {
   }
 }
 
+std::optional<NativeString> ParentThroughHandle(const Directory& /*directory*/) {
+  // Windows names no open handle by a path that programs resolve.
+  return std::nullopt;
+}
+
 }  // namespace verstamp

@@ -101,12 +101,21 @@ TEST(QueryVersion, KeepsWhatTheHashQueryComplained) {
   const ScriptedGit git(Answer(Status::kFailed, "", "describe's complaint\n"),
                         Answer(Status::kFailed, "HEAD\n", "fatal: ambiguous argument 'HEAD'\n"));
   const Directory directory;
-  const VersionAnswer answer =
-      QueryVersion(git, GitWorkTree{&directory, std::nullopt, std::chrono::milliseconds(5000)});
+  const VersionAnswer answer = QueryVersion(
+      git, GitWorkTree{&directory, NativeFromAscii("/src"), std::chrono::milliseconds(5000)});
   EXPECT_EQ(answer.version, Text());
   EXPECT_EQ(answer.git_errors, "describe's complaint\nfatal: ambiguous argument 'HEAD'\n");
-  // No ceiling known: none is set.
-  EXPECT_EQ(git.calls[0], "describe --tags --long 2>null 5000");
+}
+
+TEST(QueryVersion, WithoutACeilingGitIsNotRun) {
+  const ScriptedGit git(Answer(Status::kSucceeded, "v1-0-gabc1234\n"), {});
+  const Directory directory;
+  const VersionAnswer answer =
+      QueryVersion(git, GitWorkTree{&directory, std::nullopt, std::chrono::milliseconds(5000)});
+  EXPECT_TRUE(git.calls.empty());
+  EXPECT_EQ(answer.version, Text());
+  EXPECT_TRUE(answer.no_ceiling);
+  EXPECT_EQ(answer.runs_not_started, 0);
 }
 
 }  // namespace
