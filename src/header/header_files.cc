@@ -1,5 +1,7 @@
 #include "header/header_files.h"
 
+#include <utility>
+
 #include "git/version_line.h"
 #include "header/existing_header.h"
 #include "header/narrow_header.h"
@@ -54,6 +56,20 @@ HeaderOutcome WriteHeader(const Directory& repository, const NativeString& name,
 }
 
 }  // namespace
+
+std::optional<FileTime> EarliestOwnHeaderTime(const Directory& repository) {
+  std::optional<FileTime> earliest;
+  for (const auto& [name, kind] :
+       {std::pair{"version.h", &kVersionH}, std::pair{"version_mb.h", &kVersionMbH}}) {
+    const ExistingFile existing = InspectFile(repository, NativeFromAscii(name), kHeadLimit);
+    if (existing.kind != ExistingFile::Kind::kReadable || !existing.modified ||
+        existing.head.empty() || !kind->is_own(existing.head)) {
+      continue;
+    }
+    if (!earliest || *existing.modified < *earliest) earliest = existing.modified;
+  }
+  return earliest;
+}
 
 HeaderOutcomes WriteHeaderFiles(const Directory& repository, TextView version, TextView header,
                                 const HeaderTimes& times) {

@@ -38,6 +38,10 @@ struct HeaderTimes {
   bool rebuild_on_change = false;
 };
 
+// The earlier modification time of version.h and version_mb.h in
+// `repository`, of those that are verstamp's own; nothing when neither is.
+std::optional<FileTime> EarliestOwnHeaderTime(const Directory& repository);
+
 // Writes version.h and version_mb.h into `repository`: `header` as made from
 // `version`. A failure with one file never stops the other.
 HeaderOutcomes WriteHeaderFiles(const Directory& repository, TextView version, TextView header,

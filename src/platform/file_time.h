@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 namespace verstamp {
@@ -10,7 +11,7 @@ struct FileTime {
   std::int64_t seconds = 0;  // since 1970-01-01 00:00 UTC, negative before
   std::int32_t nanoseconds = 0;
 
-  friend bool operator==(const FileTime&, const FileTime&) = default;
+  friend auto operator<=>(const FileTime&, const FileTime&) = default;
 };
 
 // Windows counts 100-nanosecond ticks since 1601-01-01 00:00 UTC.

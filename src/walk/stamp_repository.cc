@@ -12,7 +12,16 @@ RepositoryOutcome StampRepository(const FoundRepository& repository, const Stamp
   RepositoryOutcome outcome;
   outcome.path = repository.path;
   // Read before anything is written in the directory.
-  const StampTime stamp = RepositoryStampTime(directory, repository.listed_creation_time);
+  StampTime stamp = RepositoryStampTime(directory, repository.listed_creation_time);
+  if (stamp.is_modification_time && stamp.time) {
+    // Another run writing its headers here moves the directory's time until
+    // it puts it back; the headers an earlier run back-dated still hold the
+    // time it stamped with.
+    if (const std::optional<FileTime> earlier = EarliestOwnHeaderTime(directory);
+        earlier && *earlier < *stamp.time) {
+      stamp.time = earlier;
+    }
+  }
   outcome.answer =
       QueryVersion(git, GitWorkTree{&directory, CeilingEntry(repository.git_ceiling, directory),
                                     settings.git_time_limit});

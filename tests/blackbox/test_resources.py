@@ -152,6 +152,43 @@ done
                                  f"directory {directory}", f"headers {directory} {directory}"])
 
 
+    # Three runs at once, round after round, on a ramfs: each sees the
+    # directories while the others have temporary files in them.
+    CONCURRENT_NO_BIRTH_TIME = r"""
+set -e
+tree=$1; shift
+mnt=$(mktemp -d)
+mount -t ramfs ramfs "$mnt"
+cp -a "$tree" "$mnt/root"
+for app in "$mnt"/root/*/; do echo "before $(basename "$app") $(stat -c %.9Y "$app")"; done
+"$@" "$mnt/root" > /dev/null
+for round in 1 2 3 4 5 6 7 8; do
+  "$@" "$mnt/root" > /dev/null & "$@" "$mnt/root" > /dev/null & "$@" "$mnt/root" > /dev/null &
+  wait
+done
+for app in "$mnt"/root/*/; do
+  echo "after $(basename "$app") $(stat -c %.9Y "$app")"
+  echo "headers $(basename "$app") $(stat -c %.9Y "$app/version.h") $(stat -c %.9Y "$app/version_mb.h")"
+done
+"""
+
+    def test_concurrent_runs_without_a_birth_time_keep_every_time(self):
+        for number in range(12):
+            self.make_repo(f"app{number:02d}", commits=2, tag="v1")
+        result = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c",
+                                 self.CONCURRENT_NO_BIRTH_TIME, "sh", self.root,
+                                 self.verstamp_path()],
+                                env=self.run_env({}), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.decode().splitlines()
+        before = dict(line.split()[1:] for line in lines if line.startswith("before "))
+        self.assertEqual(len(before), 13)
+        expected = []
+        for name, time in sorted(before.items()):
+            expected += [f"after {name} {time}", f"headers {name} {time} {time}"]
+        self.assertEqual([line for line in lines if not line.startswith("before")], expected)
+
 class OddTimeZones(Tree):
     def test_a_zone_that_names_nothing_reads_as_utc(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
