@@ -252,9 +252,12 @@ class ClosedOutput(Tree):
 
 @POSIX_ONLY
 class DeepTree(StandInTree):
-    def test_a_tree_deeper_than_the_path_limit_is_walked_and_stamped(self):
+    def test_a_tree_deeper_than_the_path_limit_is_walked_but_git_is_not_run(self):
         # 40 levels of 120-character names: a path of about 4,840 bytes, beyond
-        # what one system call takes.
+        # what one system call takes. The walk gets there; no path of the
+        # repository's parent can be given to git as its ceiling, so git is
+        # not run (a real git cannot work there either: it cannot tell its
+        # own working directory).
         name = "d" * 120
         fd = os.open(self.root, os.O_RDONLY | os.O_DIRECTORY)
         try:
@@ -268,11 +271,13 @@ class DeepTree(StandInTree):
             with open(os.open("describe", os.O_WRONLY | os.O_CREAT, dir_fd=git_fd), "wb") as f:
                 f.write(b"v9-1-gabc1234\n")
             os.close(git_fd)
-            out = self.stamp(env=self.env)
+            status, out, err = self.run_verstamp(env=self.env)
             deep_path = os.path.join(self.root, *[name] * 40).encode()
-            self.assertEqual(out, b"v9-1-gabc1234\t" + deep_path + b"\r\n")
-            with open(os.open("version_mb.h", os.O_RDONLY, dir_fd=fd), "rb") as f:
-                self.assertIn(b'#define mb_ver_str_long "v9-1-gabc1234"\r\n', f.read())
+            self.assertEqual((status, out), (0, b"git ERROR\t" + deep_path + b"\r\n"))
+            self.assertEqual(err, b"verstamp: git is not run in " + deep_path +
+                             b": its parent's path cannot be given to git as a ceiling\n")
+            self.assertFalse(os.path.exists(self.log))
+            self.assertEqual([n for n in os.listdir(fd) if n.startswith("version")], [])
         finally:
             os.close(fd)
 
