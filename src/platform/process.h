@@ -71,7 +71,8 @@ std::vector<NativeString> EnvironmentWithout(std::span<const std::string_view> r
 // directory, reads the first line of its standard output and waits for it to
 // exit: for its exit, not for the end of its output, which a process it left
 // behind may hold open. A child that has not exited within the time limit is
-// ended together with the processes it started. Does not touch this
+// ended together with the processes it started; on POSIX, so is what a child
+// that exited left running in its process group. Does not touch this
 // process's own working directory, so several children may run at once.
 ChildResult RunProgram(const Program& program, const ChildRequest& request);
 

@@ -195,8 +195,9 @@ class BoundedGit(StandInTree):
             helper = int(f.read())
         self.assertFalse(process_alive(helper), "the helper outlived the time limit")
 
-    def test_a_helper_holding_the_output_does_not_hold_the_run(self):
-        # git exits at once but leaves a process with its output open.
+    def test_a_helper_git_leaves_behind_is_ended_and_does_not_hold_the_run(self):
+        # git exits at once but leaves a process in its group with its output
+        # open.
         pid_file = os.path.join(self.tmp, "helper.pid")
         self.write_script(self.git_program, "#!/bin/sh\necho v1.2-5-gdf90fe7\n"
                           f"sleep 600 &\necho $! > {pid_file}\n")
@@ -204,16 +205,23 @@ class BoundedGit(StandInTree):
         try:
             # Well within the harness's own time limit, far from the helper's.
             self.assertEqual(self.stamp(env=self.env), self.line(VERSION, repo))
+            self.assertIn('ver_str_long _T("v1.2-5-gdf90fe7")', self.headers(repo)[0])
+            with open(pid_file) as f:
+                helper = int(f.read())
+            self.assertFalse(alive_after_grace(helper), "the helper outlived git")
         finally:
             with open(pid_file) as f:
-                os.kill(int(f.read()), signal.SIGKILL)
+                try:
+                    os.kill(int(f.read()), signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
 
     def test_interrupt_ends_git_and_leaves_no_temporary_file(self):
         pid_file = os.path.join(self.tmp, "git.pid")
         self.write_script(self.git_program,
                           f"#!/bin/sh\nsleep 600 &\necho $! > {pid_file}\nwait\n")
         repo = self.fake_repo("app")
-        for sent, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):
+        for sent, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143), (signal.SIGHUP, 129)):
             with self.subTest(signal=sent.name):
                 if os.path.exists(pid_file):
                     os.remove(pid_file)
@@ -226,11 +234,32 @@ class BoundedGit(StandInTree):
                 self.assertEqual(run.wait(timeout=30), status)
                 with open(pid_file) as f:
                     helper = int(f.read())
-                deadline = time.monotonic() + 5
-                while process_alive(helper) and time.monotonic() < deadline:
-                    time.sleep(0.01)
-                self.assertFalse(process_alive(helper))
+                self.assertFalse(alive_after_grace(helper))
                 self.assertEqual(sorted(os.listdir(repo)), [b".git"])
+
+    def test_a_hang_up_that_was_ignored_at_the_start_does_not_end_the_run(self):
+        # As under nohup: git waits until the hang-up was sent, then answers.
+        pid_file = os.path.join(self.tmp, "git.pid")
+        go_file = os.path.join(self.tmp, "go")
+        self.write_script(self.git_program,
+                          f"#!/bin/sh\necho $$ > {pid_file}\n"
+                          f"while [ ! -e {go_file} ]; do sleep 0.01; done\n"
+                          "echo v1.2-5-gdf90fe7\n")
+        repo = self.fake_repo("app")
+        run = subprocess.Popen([os.path.abspath(self.verstamp_path()), self.root],
+                               env=self.run_env(self.env), stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE,
+                               preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        while not os.path.exists(pid_file) or not os.path.getsize(pid_file):
+            time.sleep(0.01)
+        run.send_signal(signal.SIGHUP)
+        # Time for a hang-up that was taken as an interrupt to end the run.
+        time.sleep(0.5)
+        with open(go_file, "w"):
+            pass
+        out, err = run.communicate(timeout=30)
+        self.assertEqual((run.returncode, out), (0, self.line(VERSION, repo)), err)
+        self.assertIn('ver_str_long _T("v1.2-5-gdf90fe7")', self.headers(repo)[0])
 
 
 @POSIX_ONLY
@@ -280,6 +309,15 @@ class DeepTree(StandInTree):
             self.assertEqual([n for n in os.listdir(fd) if n.startswith("version")], [])
         finally:
             os.close(fd)
+
+
+def alive_after_grace(pid):
+    """Whether the process is still alive after a few seconds' grace, which
+    a process sent SIGKILL may take to end on a loaded machine."""
+    deadline = time.monotonic() + 5
+    while process_alive(pid) and time.monotonic() < deadline:
+        time.sleep(0.01)
+    return process_alive(pid)
 
 
 def process_alive(pid):

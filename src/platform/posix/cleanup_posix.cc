@@ -23,16 +23,23 @@ Registry& TheRegistry() {
   return *registry;
 }
 
+bool Ignored(int signal) {
+  struct sigaction action {};
+  return sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
+// A hang-up that whoever started this process chose to ignore (nohup) must
+// not end it.
 sigset_t InterruptSignals() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
+  if (!Ignored(SIGHUP)) sigaddset(&signals, SIGHUP);
   return signals;
 }
 
-[[noreturn]] void WaitForInterrupt() {
-  const sigset_t signals = InterruptSignals();
+[[noreturn]] void WaitForInterrupt(sigset_t signals) {
   int signal = 0;
   while (sigwait(&signals, &signal) != 0) {
   }
@@ -49,7 +56,7 @@ void StartInterruptCleanup() {
   const sigset_t signals = InterruptSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   TheRegistry();
-  std::thread(WaitForInterrupt).detach();
+  std::thread(WaitForInterrupt, signals).detach();
 }
 
 CleanupLock::CleanupLock() { TheRegistry().BeginStep(); }

@@ -11,10 +11,11 @@ namespace verstamp {
 // guards happen under a CleanupLock, so an interrupt sees each file or child
 // either not yet made or registered.
 
-// Blocks SIGINT and SIGTERM in this thread and every thread started after,
-// and starts the thread that waits for them: it ends every registered child's
-// process group, removes every registered file and ends the process with
-// 128 plus the signal's number (130, 143).
+// Blocks SIGINT, SIGTERM and SIGHUP (unless SIGHUP is ignored, as under
+// nohup) in this thread and every thread started after, and starts the thread
+// that waits for them: it ends every registered child's process group,
+// removes every registered file and ends the process with 128 plus the
+// signal's number (130, 143, 129).
 void StartInterruptCleanup();
 
 // Held while a registered step is done: creating a temporary file and

@@ -137,19 +137,35 @@ bool ReadAvailable(int fd, OutputReader& reader) {
   }
 }
 
-// Whether the child has exited; reaps it and records its status. Under the
-// cleanup lock, so that an interrupt never signals a group whose number was
-// freed by the reaping.
+// Whether the child has exited, learnt without reaping it.
+enum class Exit { kRunning, kExited, kUnknown };
+Exit ExitOf(pid_t pid) {
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+      return info.si_pid == 0 ? Exit::kRunning : Exit::kExited;
+    }
+    if (errno != EINTR) return Exit::kUnknown;
+  }
+}
+
+// Whether the child has exited; then ends what it left in its process group
+// and reaps it, recording its status. The group is ended while the exited
+// child is not yet reaped, so its number cannot have been taken by another
+// group; and under the cleanup lock, so that an interrupt never signals a
+// group whose number was freed by the reaping.
 bool Reaped(pid_t pid, int& status) {
   const CleanupLock lock;
-  for (;;) {
-    const pid_t reaped = waitpid(pid, &status, WNOHANG);
-    if (reaped == 0) return false;
-    if (reaped != pid && errno == EINTR) continue;
-    if (reaped != pid) status = -1;
-    ForgetChild(pid);
-    return true;
+  const Exit exit = ExitOf(pid);
+  if (exit == Exit::kRunning) return false;
+  status = -1;
+  if (exit == Exit::kExited) {
+    kill(-pid, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
   }
+  ForgetChild(pid);
+  return true;
 }
 
 struct Watched {
@@ -169,8 +185,9 @@ bool WaitForExit(pid_t pid, std::span<Watched> pipes, Clock::time_point deadline
   std::chrono::milliseconds idle_poll(1);
   for (;;) {
     if (Reaped(pid, status)) {
-      // What is in the pipes now was written before the exit; a process the
-      // child left behind may keep them open, so nothing more is awaited.
+      // What is in the pipes now is what the child and the processes of its
+      // group wrote; a process that left the group may keep them open, so
+      // nothing more is awaited.
       for (Watched& pipe : pipes) {
         if (pipe.open) ReadAvailable(pipe.fd, *pipe.reader);
       }
@@ -258,9 +275,11 @@ ChildResult RunProgram(const Program& program, const ChildRequest& request) {
   // The held directory itself, never its name looked up again.
   posix_spawn_file_actions_addfchdir_np(setup.actions(),
                                         request.working_directory->native_handle());
-  // This process ignores SIGXFSZ and SIGPIPE and blocks SIGINT and SIGTERM;
-  // a child starts with every signal at its default, none blocked. A group
-  // of its own lets the time limit and an interrupt end what it started.
+  // This process ignores SIGXFSZ and SIGPIPE and blocks SIGINT, SIGTERM and
+  // SIGHUP; a child starts with SIGXFSZ and SIGPIPE at their defaults and
+  // no signal blocked (a hang-up this process was started to ignore stays
+  // ignored). A group of its own lets the time limit, an interrupt and its
+  // own exit end what it started.
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGXFSZ);
