@@ -211,7 +211,9 @@ class RebuildOnChange(Tree):
         self.stamp("--rebuild-on-change", self.root)
         self.assertEqual(len(version), 1023)
         self.assertIn(version.replace(b'"', b'\\"'), self.read(os.path.join(repo, b"version_mb.h")))
-        times = self.header_times(repo)
+        # (Windows keeps times in 100-nanosecond ticks.)
+        times = [t // 100 * 100 for t in self.header_times(repo)] if ON_WINDOWS else \
+            self.header_times(repo)
         self.stamp("--rebuild-on-change", self.root, clock="2025-03-21 12:00:00")
         self.assertEqual(self.header_times(repo), times)
 

@@ -56,11 +56,13 @@ class WindowsOnly(Tree):
         self.assertGreater(len(windows_path(repo)), 300)
         # Found and reported under its full path, with every job count; a
         # process's current directory is kept in fewer than 260 characters,
-        # so git cannot be started there.
+        # and Wine gives no final path of the parent that long, so git is not
+        # run there.
         for jobs in ("1", "8"):
             with self.subTest(jobs=jobs):
-                self.assertEqual(self.stamp("-j", jobs, self.root),
-                                 self.line(b"git_ERRORgit_ERRORgit ERROR", repo))
+                status, out, err = self.run_verstamp(["-j", jobs, self.root])
+                self.assertEqual((status, out), (0, self.line(b"git ERROR", repo)))
+                self.assertIn(b"git is not run in", err)
 
     def test_batch_file_git_runs_through_the_command_interpreter(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
