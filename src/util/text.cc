@@ -14,4 +14,17 @@ std::string Utf16LeBytes(TextView text) {
   return bytes;
 }
 
+std::string OctalEscapes(std::string_view bytes) {
+  std::string escaped;
+  escaped.reserve(bytes.size() * 4);
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    escaped.push_back('\\');
+    escaped.push_back(static_cast<char>('0' + (value >> 6)));
+    escaped.push_back(static_cast<char>('0' + ((value >> 3) & 7)));
+    escaped.push_back(static_cast<char>('0' + (value & 7)));
+  }
+  return escaped;
+}
+
 }  // namespace verstamp

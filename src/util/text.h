@@ -18,6 +18,12 @@ Text TextFromAscii(std::string_view ascii);
 // The text as UTF-16 little-endian bytes, without a byte-order mark.
 std::string Utf16LeBytes(TextView text);
 
+// Each byte as a three-digit octal escape ("\227\134"), which a C or C++
+// string literal reads as that byte whatever character set the compiler
+// takes the source file to be in; three digits, so that a digit after it
+// never joins it.
+std::string OctalEscapes(std::string_view bytes);
+
 // Replaces every non-overlapping occurrence of `from`, scanning from the left.
 template <typename Char>
 void ReplaceAll(std::basic_string<Char>& text, std::basic_string_view<Char> from,

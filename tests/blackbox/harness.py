@@ -197,8 +197,10 @@ class Tree(unittest.TestCase):
             wanted_path = (env or {}).get("PATH", self.git_bin)
             run_env["PATH"] = os.environ["PATH"]
             run_env["WINEPATH"] = windows_search_path(wanted_path)
-            # Names and arguments pass between Linux and Wine as UTF-8.
-            run_env["LC_ALL"] = "C.UTF-8"
+            # Names and arguments pass between Linux and Wine as UTF-8; the
+            # locale's language (a test may choose one) gives Wine its code
+            # pages.
+            run_env["LC_ALL"] = (env or {}).get("LC_ALL", "C.UTF-8")
             command = [WINE, os.path.abspath(VERSTAMP), *[windows_path(a) for a in args]]
             # Windows has no permission bypass for administrators at this
             # level; the Wine runner always meets permissions as a user.

@@ -5,7 +5,7 @@ them. Runs under Wine; skipped on Linux."""
 import os
 import unittest
 
-from harness import ON_WINDOWS, Tree, windows_path
+from harness import ON_WINDOWS, Tree, compile_check, windows_path
 
 VERSION = b"v1.2-5-gdf90fe7"
 
@@ -27,6 +27,37 @@ class WindowsOnly(Tree):
         # literal, and never "??" that could begin a trigraph.
         self.assertIn(b'#define mb_ver_str_long "v\x82-\\?\\?-5-gdf90fe7"\r\n', narrow)
         self.assertIn(b'#define mb_ver_str "v\x82.\\?\\?.5"\r\n', narrow)
+
+    def test_multi_byte_code_pages_write_octal_escapes(self):
+        # In Shift-JIS the second byte of these is 0x5C, a backslash to any
+        # compiler that reads the file as something else: written as octal
+        # escapes, the literal holds the code page's bytes for every reader.
+        tags = ["\u4e88" + "1.0", "\u8868-x", '\u30bd"z']
+        repos = {tag: self.make_repo(f"app{number}", commits=6, tag=tag)
+                 for number, tag in enumerate(tags)}
+        for locale, code_page in (("ja_JP.UTF-8", "cp932"), ("zh_CN.UTF-8", "cp936"),
+                                  ("zh_TW.UTF-8", "cp950")):
+            self.stamp(env={"LC_ALL": locale})
+            for tag, repo in repos.items():
+                with self.subTest(code_page=code_page, tag=tag):
+                    version = tag + "-5-gdf90fe7"
+                    narrow = self.headers(repo)[1]
+                    self.assertNotRegex(narrow, rb"[\x80-\xff]")
+                    # Wine's 950 has no katakana: a character the code page
+                    # lacks is the escaped "?".
+                    lacking = {"\u30bd"} if code_page == "cp950" else set()
+                    code_page_bytes = b"".join(b"?" if c in lacking else c.encode(code_page)
+                                               for c in version)
+                    expected = ", ".join(str(b) for b in code_page_bytes)
+                    source = ('#include "version_mb.h"\n'
+                              f"constexpr unsigned char expected[] = {{{expected}, 0}};\n"
+                              "constexpr bool Same(const char* a, const unsigned char* b) {\n"
+                              "  return static_cast<unsigned char>(*a) == *b && (*b == 0 ||\n"
+                              "         Same(a + 1, b + 1));\n"
+                              "}\n"
+                              "static_assert(sizeof(mb_ver_str_long) == sizeof(expected), \"\");\n"
+                              "static_assert(Same(mb_ver_str_long, expected), \"bytes\");\n")
+                    self.assertIsNone(compile_check(repo, source))
 
     def test_argument_beyond_the_ansi_code_page(self):
         root = self.path("\u7248\u672c \u00e9 \u0394")

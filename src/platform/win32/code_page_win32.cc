@@ -24,6 +24,18 @@ NarrowText ToOemCodePage(std::wstring_view wide, DWORD flags, BOOL* lacking) {
 // neither flags nor the question whether a character was lacking.
 bool OemCodePageIsUtf8() { return GetOEMCP() == CP_UTF8; }
 
+// Whether a character can take more than one byte in the OEM code page
+// (932, 936, 949, 950): there a trail byte may be 0x5C, which a compiler
+// reading the file as anything else takes for a backslash.
+bool OemCodePageIsMultiByte() {
+  CPINFO info{};
+  return GetCPInfo(CP_OEMCP, &info) != 0 && info.MaxCharSize > 1;
+}
+
+bool IsAsciiByte(std::string_view bytes) {
+  return bytes.size() == 1 && static_cast<unsigned char>(bytes.front()) < 0x80;
+}
+
 }  // namespace
 
 NarrowText ToHeaderCodePage(TextView text, std::string_view stand_in) {
@@ -34,11 +46,14 @@ NarrowText ToHeaderCodePage(TextView text, std::string_view stand_in) {
   // look-alike. Best fit would turn a fullwidth quotation mark or reverse
   // solidus into '"' or '\', past the escaping of the literals.
   const DWORD flags = WC_NO_BEST_FIT_CHARS;
+  const bool multi_byte = OemCodePageIsMultiByte();
   BOOL lacking = FALSE;
   NarrowText narrow = ToOemCodePage(wide, flags, &lacking);
-  if (!lacking) return narrow;
+  if (!lacking && !multi_byte) return narrow;
   // Character by character (a surrogate pair is one), so that each one the
-  // code page lacks can be given the stand-in.
+  // code page lacks can be given the stand-in, and in a multi-byte code page
+  // each one beyond ASCII its bytes as octal escapes: the literal then holds
+  // the same bytes for every compiler, whatever it reads the file as.
   narrow.clear();
   for (std::size_t i = 0; i < wide.size();) {
     const bool pair =
@@ -47,7 +62,13 @@ NarrowText ToHeaderCodePage(TextView text, std::string_view stand_in) {
     BOOL this_lacking = FALSE;
     const NarrowText one =
         ToOemCodePage(std::wstring_view(wide).substr(i, units), flags, &this_lacking);
-    narrow += this_lacking ? NarrowText(stand_in) : one;
+    if (this_lacking) {
+      narrow += stand_in;
+    } else if (multi_byte && !IsAsciiByte(one)) {
+      narrow += OctalEscapes(one);
+    } else {
+      narrow += one;
+    }
     i += units;
   }
   return narrow;
