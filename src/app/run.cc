@@ -95,6 +95,12 @@ int Stamp(const Options& options) {
   settings.git_time_limit = std::chrono::seconds(options.git_timeout_seconds);
   if (!ReadSourceDateEpoch(settings.fixed_clock)) return kUsageError;
   const SystemGit git;
+  if (git.refused()) {
+    Complain(
+        NativeFromAscii("git is not run: ") + *git.refused() +
+        NativeFromAscii(" is a batch file, and the command interpreter would take the programs "
+                        "it calls from the repository being stamped"));
+  }
   bool any_error = false;
   WalkHandlers handlers;
   handlers.stamp = [&](const FoundRepository& repository) {

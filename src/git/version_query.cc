@@ -44,13 +44,18 @@ std::optional<Text> ReadFirstLine(const GitRunner& git, const GitWorkTree& work_
 }  // namespace
 
 SystemGit::SystemGit() {
-  if (std::optional<NativeString> path = FindOnSearchPath("git")) {
-    program_ = Program{std::move(*path), EnvironmentWithout(kGitVariablesRemoved)};
+  std::optional<NativeString> path = FindOnSearchPath("git");
+  if (!path) return;
+  if (RunsInCommandInterpreter(*path)) {
+    refused_ = std::move(path);
+    return;
   }
+  program_ = Program{std::move(*path), EnvironmentWithout(kGitVariablesRemoved)};
 }
 
 ChildResult SystemGit::Run(const ChildRequest& request) const {
-  // No git on the search path is a command that ran and printed nothing.
+  // No git on the search path (or a refused one) is a command that ran and
+  // printed nothing.
   if (!program_) return ChildResult{ChildResult::Status::kFailed, {}, {}};
   return RunProgram(*program_, request);
 }

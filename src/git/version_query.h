@@ -20,13 +20,19 @@ class GitRunner {
 
 // The git found once on the search path, run directly with an environment
 // that cannot point it at another repository.
+// A git that would run inside a command interpreter is refused: the
+// interpreter takes the programs it calls from its working directory, the
+// repository being stamped, first.
 class SystemGit final : public GitRunner {
  public:
   SystemGit();
   ChildResult Run(const ChildRequest& request) const override;
+  // The git found on the search path and refused, if it was.
+  const std::optional<NativeString>& refused() const { return refused_; }
 
  private:
   std::optional<Program> program_;
+  std::optional<NativeString> refused_;
 };
 
 // Where git is asked, and for how long.

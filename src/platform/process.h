@@ -64,6 +64,11 @@ struct ChildRequest {
 // neither the current directory nor the tree being stamped can supply it.
 std::optional<NativeString> FindOnSearchPath(std::string_view name);
 
+// Whether `program` runs inside a command interpreter (a Windows batch
+// file), which looks for the commands it calls in its working directory
+// before the search path.
+bool RunsInCommandInterpreter(const NativeString& program);
+
 // This process's environment without the variables named in `removed`.
 std::vector<NativeString> EnvironmentWithout(std::span<const std::string_view> removed);
 

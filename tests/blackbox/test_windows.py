@@ -3,9 +3,10 @@ the text-mode console, batch files as git, and file times as Windows reads
 them. Runs under Wine; skipped on Linux."""
 
 import os
+import shutil
 import unittest
 
-from harness import ON_WINDOWS, Tree, compile_check, windows_path
+from harness import ON_WINDOWS, STAND_IN_GIT, Tree, compile_check, windows_path
 
 VERSION = b"v1.2-5-gdf90fe7"
 
@@ -95,14 +96,30 @@ class WindowsOnly(Tree):
                 self.assertEqual((status, out), (0, self.line(b"git ERROR", repo)))
                 self.assertIn(b"git is not run in", err)
 
-    def test_batch_file_git_runs_through_the_command_interpreter(self):
-        repo = self.make_repo("app", commits=6, tag="v1.2")
+    def test_a_batch_file_git_is_refused_and_nothing_from_the_tree_runs(self):
+        # The command interpreter looks for `helper` in its working
+        # directory, the repository, before the search path: a planted
+        # helper.exe (the stand-in, which logs every start) must never run.
+        repos = [self.make_repo(name, commits=6, tag="v1.2") for name in ("app", "lib")]
+        log = os.path.join(self.tmp, "planted.log")
+        for repo in repos:
+            shutil.copy(STAND_IN_GIT, os.path.join(repo, b"helper.exe"))
         tools = os.path.join(self.tmp, "git tools")
         os.mkdir(tools)
         with open(os.path.join(tools, "git.cmd"), "wb") as f:
-            f.write(b"@echo v7-0-g7777777 %1 %2 %3\r\n")
-        out = self.stamp(env={"PATH": tools})
-        self.assertEqual(out, self.line(b"v7-0-g7777777 describe --tags --long", repo))
+            f.write(b"@helper %1 %2 %3\r\n")
+        status, out, err = self.run_verstamp(
+            env={"PATH": tools, "STAND_IN_LOG": windows_path(log).decode()})
+        self.assertEqual(status, 0)
+        lines = [self.line(b"git ERROR", repo) for repo in repos]
+        self.assertEqual(len(out), sum(len(line) for line in lines), out)
+        for line in lines:
+            self.assertIn(line, out)
+        self.assertEqual(err.count(b"git is not run: "), 1, err)
+        self.assertIn(b"git.cmd is a batch file", err)
+        self.assertFalse(os.path.exists(log))
+        for repo in repos:
+            self.assertNoHeaders(repo)
 
     def test_file_times_as_windows_reads_them(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")

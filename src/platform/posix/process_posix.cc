@@ -241,6 +241,8 @@ std::optional<NativeString> FindOnSearchPath(std::string_view name) {
   return std::nullopt;
 }
 
+bool RunsInCommandInterpreter(const NativeString& /*program*/) { return false; }
+
 std::vector<NativeString> EnvironmentWithout(std::span<const std::string_view> removed) {
   std::vector<NativeString> kept;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {

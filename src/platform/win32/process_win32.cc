@@ -272,6 +272,8 @@ std::optional<NativeString> FindOnSearchPath(std::string_view name) {
   return std::nullopt;
 }
 
+bool RunsInCommandInterpreter(const NativeString& program) { return IsBatchFile(program); }
+
 std::vector<NativeString> EnvironmentWithout(std::span<const std::string_view> removed) {
   std::vector<NativeString> kept;
   wchar_t* const block = GetEnvironmentStringsW();
