@@ -24,9 +24,15 @@ TEST(FitsInPathList, NoSeparatorAndNotEmpty) {
   }
 }
 
-TEST(CeilingEntry, ThePathWhenItFits) {
-  const Directory directory;
-  EXPECT_EQ(CeilingEntry(NativeFromAscii("/src"), directory), NativeFromAscii("/src"));
+TEST(CeilingEntry, ThePathWhenItFitsElseNothingWithoutAHandle) {
+  const Directory unopened;
+  EXPECT_EQ(CeilingEntry(NativeFromAscii("/src"), unopened), NativeFromAscii("/src"));
+  // Neither the path (unknown, or split by the list) nor the handle can
+  // name the parent: there is no ceiling, and git is not run.
+  EXPECT_EQ(CeilingEntry(std::nullopt, unopened), std::nullopt);
+  const NativeString split =
+      NativeFromAscii("/src/a") + NativeString(1, kPathListSeparator) + NativeFromAscii("b");
+  EXPECT_EQ(CeilingEntry(split, unopened), std::nullopt);
 }
 
 }  // namespace
