@@ -4,7 +4,9 @@
 #   scripts/check_style.sh tidy     clang-tidy finds nothing, in the native
 #                                   build (build/native) and, where it was
 #                                   configured, in the Windows one (build/windows)
-# Either check is skipped, with a message, where its tool is missing.
+# A missing tool fails the check (scripts/dependencies.sh installs both);
+# VERSTAMP_SKIP_STYLE=1 skips both checks, with a message, for a machine
+# that cannot have them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,13 +21,21 @@ tool() {
 
 sources() { git ls-files -co --exclude-standard -- '*.cc' '*.h'; }
 
+missing() {
+  echo "$1 check failed: $2 is not installed (scripts/dependencies.sh test installs it;" \
+    "VERSTAMP_SKIP_STYLE=1 skips the style checks)" >&2
+  exit 1
+}
+
+if [ "${VERSTAMP_SKIP_STYLE:-}" = 1 ]; then
+  echo "${1:-style} check skipped: VERSTAMP_SKIP_STYLE=1" >&2
+  exit 0
+fi
+
 check_format() {
   local clang_format
   clang_format=$(tool clang-format)
-  if [ -z "$clang_format" ]; then
-    echo "format check skipped: clang-format is not installed" >&2
-    return
-  fi
+  [ -n "$clang_format" ] || missing format clang-format
   sources | xargs "$clang_format" --dry-run --Werror
   echo "format check passed"
 }
@@ -48,10 +58,7 @@ tidy_build() {
 
 check_tidy() {
   run_tidy=$(tool run-clang-tidy)
-  if [ -z "$run_tidy" ] || [ -z "$(tool clang-tidy)" ]; then
-    echo "tidy check skipped: clang-tidy is not installed" >&2
-    return
-  fi
+  [ -n "$run_tidy" ] && [ -n "$(tool clang-tidy)" ] || missing tidy clang-tidy
   [ -f build/native/compile_commands.json ] || cmake --preset native >/dev/null
   tidy_build build/native "$PWD/(src|tests)/"
   if [ -f build/windows/compile_commands.json ]; then

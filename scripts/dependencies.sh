@@ -16,8 +16,9 @@ if [ "$profile" = test ]; then
   # file for the .deb's dependencies, make for the Makefile builds, groff
   # and mandoc to check the man page.
   packages+=(dpkg-dev file make groff-base mandoc)
-  # The fuzz targets: clang and its libFuzzer runtime.
-  packages+=(clang-14 libclang-rt-14-dev)
+  # The fuzz targets: clang and its libFuzzer runtime; the style gate:
+  # clang-format and clang-tidy (run-clang-tidy comes with it).
+  packages+=(clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14)
 fi
 
 missing=()
