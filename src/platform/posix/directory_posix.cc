@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/directory.h"
+#include "platform/posix/linux_posix.h"
 
 namespace verstamp {
 namespace {

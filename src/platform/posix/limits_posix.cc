@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include "platform/limits.h"
+#include "platform/posix/linux_posix.h"
 
 namespace verstamp {
 

@@ -17,6 +17,7 @@
 
 #include "platform/first_line.h"
 #include "platform/posix/cleanup_posix.h"
+#include "platform/posix/linux_posix.h"
 #include "platform/process.h"
 
 namespace verstamp {
