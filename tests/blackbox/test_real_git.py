@@ -1,0 +1,140 @@
+"""The Windows build against a real Windows git.exe under Wine, on
+repositories Linux git made: the ceiling, .git files, packed references and
+ownership checks as git itself applies them, which the stand-in cannot show.
+Each call costs Wine about half a second, so the cases share one tree and
+few runs. The git is VERSTAMP_WINDOWS_GIT; without it the suite is skipped."""
+
+import os
+import shutil
+import subprocess
+import unittest
+
+from harness import EOL, ON_WINDOWS, REAL_GIT, Tree, windows_path
+
+WINDOWS_GIT = os.environ.get("VERSTAMP_WINDOWS_GIT")
+NOT_A_REPOSITORY = b"fatal: not a git repository (or any of the parent directories): .git\n"
+
+
+@unittest.skipUnless(ON_WINDOWS, "Windows build only: runs a Windows git under Wine")
+@unittest.skipUnless(WINDOWS_GIT, "VERSTAMP_WINDOWS_GIT is not set: no real Windows git.exe "
+                     "to run the real-git suite with")
+class RealWindowsGit(Tree):
+    def setUp(self):
+        super().setUp()
+        # git reads its own name: it must be git.exe, in a folder of its own
+        # on the search path.
+        self.git_bin = os.path.join(self.tmp, "windows-git")
+        os.mkdir(self.git_bin)
+        shutil.copy(WINDOWS_GIT, os.path.join(self.git_bin, "git.exe"))
+
+    def run_merged(self, args):
+        """Runs the executable with standard error on the same pipe as
+        standard output, so that what precedes a line shows; returns
+        (status, bytes)."""
+        command, env = self.verstamp_command(args)
+        result = subprocess.run(command, env=env, cwd=self.tmp, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        return result.returncode, result.stdout
+
+    def linux_git_version(self, repo):
+        """What Linux git says of `repo`: the version the line must show."""
+        described = subprocess.run([REAL_GIT, "describe", "--tags", "--long"], cwd=repo,
+                                   env=self.git_env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        if described.returncode == 0:
+            return described.stdout.strip()
+        return self.git(repo, "rev-parse", "HEAD")[:7].encode()
+
+    def headers_of(self, repos):
+        return {repo: (self.read(os.path.join(repo, b"version.h")),
+                       self.read(os.path.join(repo, b"version_mb.h"))) for repo in repos}
+
+    def test_repositories_linux_git_made(self):
+        # The whole tree lies in a tagged repository, the root itself, which
+        # is not stamped: a repository below that git does not take for one
+        # must not get its version.
+        self.make_repo(commits=2, tag="enclosing")
+        outer = self.make_repo("outer", commits=6, tag="v1.2")
+        inner = self.make_repo("outer", "inner", commits=3, tag="inner-v1")
+        untagged = self.make_repo("untagged", commits=1)
+        packed = self.make_repo("packed", commits=5, tag="v4.0", tag_after=2)
+        self.git(packed, "pack-refs", "--all")
+        self.assertFalse(os.path.exists(os.path.join(packed, b".git", b"refs", b"tags", b"v4.0")))
+        # A linked work tree: its .git file holds the absolute POSIX path of
+        # its git directory, and its HEAD is a commit ahead of outer's.
+        linked = self.path("linked")
+        self.git(outer, "worktree", "add", "-q", linked.decode())
+        self.commit(linked, 7, record=False)
+        # A submodule: its .git file holds a relative path into the root's
+        # git directory.
+        source = self.make_repo(os.path.join(self.tmp, "submodule-source").encode(),
+                                commits=4, tag="sub-v3")
+        self.git(self.root, "-c", "protocol.file.allow=always", "submodule", "add", "-q",
+                 source.decode(), "sub")
+        submodule = self.path("sub")
+        self.assertTrue(os.path.isfile(os.path.join(submodule, b".git")))
+        lone = self.path("inside", "lone")
+        os.makedirs(os.path.join(lone, b".git"))
+
+        versions = {repo: self.linux_git_version(repo)
+                    for repo in (outer, inner, untagged, packed, linked, submodule)}
+        # What each case is about, so that a version from the wrong
+        # repository cannot pass.
+        for repo, start in ((outer, b"v1.2-5-g"), (inner, b"inner-v1-2-g"), (packed, b"v4.0-3-g"),
+                            (linked, b"v1.2-6-g"), (submodule, b"sub-v3-3-g")):
+            self.assertTrue(versions[repo].startswith(start), versions[repo])
+        self.assertRegex(versions[untagged], b"^[0-9a-f]{7}$")
+        # Innermost first; describe's complaint about the untagged one is
+        # discarded, rev-parse's about the lone .git comes just before its
+        # line.
+        lines = {"outer": self.line(versions[inner], inner) + self.line(versions[outer], outer),
+                 "inside": NOT_A_REPOSITORY + self.line(b"git ERROR", lone)}
+        for repo in (untagged, packed, linked, submodule):
+            lines[os.path.basename(repo).decode()] = self.line(versions[repo], repo)
+        expected = b"".join(lines[name] for name in self.listing(self.root) if name in lines)
+
+        one_job = self.run_merged(["-j", "1", self.root])
+        self.assertEqual(one_job, (0, expected))
+        self.assertNoHeaders(lone)
+        stamped = self.headers_of(versions)
+        for repo, version in versions.items():
+            with self.subTest(repo=repo):
+                wide, narrow = stamped[repo]
+                self.assertIn(f'#define ver_str_long _T("{version.decode()}")\r\n',
+                              wide.decode("utf-16-le"))
+                self.assertIn(b'#define mb_ver_str_long "' + version + b'"\r\n', narrow)
+        with self.subTest(jobs=8):
+            self.assertEqual(self.run_merged(["-j", "8", self.root]), one_job)
+            self.assertEqual(self.headers_of(versions), stamped)
+            self.assertNoHeaders(lone)
+
+        # The ceiling comes from the directory itself, so a root typed with
+        # a lower-case drive letter, which git would not honour, stops git
+        # all the same.
+        typed = b"z:" + self.path("inside")
+        self.assertEqual(self.run_merged([typed]),
+                         (0, NOT_A_REPOSITORY + b"git ERROR\t" + typed + b"/lone" + EOL))
+        self.assertNoHeaders(lone)
+
+    @unittest.skipUnless(hasattr(os, "geteuid") and os.geteuid() == 0,
+                         "only root can give the repository's files to another user")
+    def test_a_repository_owned_by_another_user_is_refused_by_git(self):
+        foreign = self.make_repo("foreign", commits=6, tag="v1.2")
+        for directory, _, files in os.walk(foreign):
+            for name in [directory, *(os.path.join(directory, f) for f in files)]:
+                os.chown(name, 65534, 65534)
+        # Writable by anyone: no header is written because git refused, not
+        # because the directory was closed.
+        os.chmod(foreign, 0o777)
+        status, merged = self.run_merged(None)
+        line = self.line(b"git ERROR", foreign)
+        self.assertEqual(status, 0, merged)
+        self.assertTrue(merged.endswith(line), merged)
+        complaint = merged[:-len(line)]
+        self.assertTrue(complaint.startswith(b"fatal: detected dubious ownership in repository at '"
+                                             + windows_path(foreign) + b"'\n"), complaint)
+        self.assertNoHeaders(foreign)
+
+
+if __name__ == "__main__":
+    unittest.main()
