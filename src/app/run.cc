@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/exit_status.h"
 #include "app/options.h"
 #include "app/source_date_epoch.h"
 #include "platform/console.h"
@@ -16,8 +17,6 @@
 
 namespace verstamp {
 namespace {
-
-constexpr int kUsageError = 2;
 
 void Complain(const NativeString& message) {
   WriteToStandardError(NativeFromAscii("verstamp: ") + message + NativeFromAscii("\n"));
@@ -89,11 +88,11 @@ WalkSettings ChooseParallelism(std::optional<int> asked) {
   return walk;
 }
 
-int Stamp(const Options& options) {
+ExitStatus Stamp(const Options& options) {
   StampSettings settings;
   settings.rebuild_on_change = options.rebuild_on_change;
   settings.git_time_limit = std::chrono::seconds(options.git_timeout_seconds);
-  if (!ReadSourceDateEpoch(settings.fixed_clock)) return kUsageError;
+  if (!ReadSourceDateEpoch(settings.fixed_clock)) return ExitStatus::kUsageError;
   const SystemGit git;
   if (git.refused()) {
     Complain(
@@ -115,37 +114,41 @@ int Stamp(const Options& options) {
   const std::optional<NativeString> failure = WalkTree(options.root, walk, handlers);
   if (failure) {
     Complain(NativeFromAscii("cannot list ") + options.root + NativeFromAscii(": ") + *failure);
-    return kUsageError;
+    return ExitStatus::kUsageError;
   }
-  return options.strict && any_error ? 1 : 0;
+  return options.strict && any_error ? ExitStatus::kErrorShown : ExitStatus::kDone;
 }
 
-}  // namespace
-
-int RunVerstamp(std::span<const NativeString> arguments) {
+ExitStatus Run(std::span<const NativeString> arguments) {
   if (const std::optional<std::string_view> failure = StartPlatform()) {
     WriteToConsole(NativeFromAscii(*failure));
-    return 1;
+    return ExitStatus::kErrorShown;
   }
   const ParsedCommandLine parsed =
       ParseCommandLine(arguments.empty() ? arguments : arguments.subspan(1));
   switch (parsed.action) {
     case ParsedCommandLine::Action::kShowHelp:
       WriteToConsole(NativeFromAscii(UsageText()));
-      return 0;
+      return ExitStatus::kDone;
     case ParsedCommandLine::Action::kShowVersion:
       WriteToConsole(NativeFromAscii("verstamp " VERSTAMP_VERSION "\n"));
-      return 0;
+      return ExitStatus::kDone;
     case ParsedCommandLine::Action::kWrongPathCount:
       WriteToConsole(NativeFromAscii("no path or many path"));
-      return kUsageError;
+      return ExitStatus::kUsageError;
     case ParsedCommandLine::Action::kBadOption:
       WriteToStandardError(parsed.message);
-      return kUsageError;
+      return ExitStatus::kUsageError;
     case ParsedCommandLine::Action::kStamp:
       break;
   }
   return Stamp(parsed.options);
+}
+
+}  // namespace
+
+int RunVerstamp(std::span<const NativeString> arguments) {
+  return static_cast<int>(Run(arguments));
 }
 
 }  // namespace verstamp
