@@ -6,7 +6,7 @@ import os
 import shutil
 import unittest
 
-from harness import ON_WINDOWS, STAND_IN_GIT, Tree, compile_check, windows_path
+from harness import EOL, ON_WINDOWS, STAND_IN_GIT, Tree, compile_check, windows_path
 
 VERSION = b"v1.2-5-gdf90fe7"
 
@@ -81,6 +81,54 @@ class WindowsOnly(Tree):
             with self.subTest(name=name):
                 self.assertIn(self.line(b"git_ERRORgit_ERRORgit ERROR", repos[name]), out)
                 self.assertNoHeaders(repos[name])
+
+    def test_a_root_ending_in_a_dot_or_a_blank_is_its_own(self):
+        # "lib", "lib." and "lib " each hold a repository "a". A root is made
+        # absolute without dropping a trailing "." or " ", so only a root
+        # that names "lib" stamps "lib/a"; git cannot be given "lib./a" or
+        # "lib /a" as a working directory and is not run there.
+        repos = {name: self.make_repo(name, "a", commits=6, tag=tag)
+                 for name, tag in (("lib", "v1.0"), ("lib.", "v2.0"), ("lib ", "v3.0"))}
+        not_run = b"git_ERRORgit_ERRORgit ERROR"
+        cases = [
+            # relative to the current directory
+            ("lib.", b"lib./a", None),
+            ("lib ", b"lib /a", None),
+            ("lib.\\", b"lib.\\/a", None),
+            ("lib.\\a", b"lib.\\a", None),
+            (".\\lib.", b".\\lib./a", None),
+            ("lib\\", b"lib\\/a", "lib"),
+            ("lib.\\..\\lib", b"lib.\\..\\lib/a", "lib"),
+            # absolute
+            (self.path("lib."), windows_path(self.path("lib.")) + b"/a", None),
+            (self.path("lib"), windows_path(self.path("lib")) + b"/a", "lib"),
+        ]
+        for root, shown, stamped in cases:
+            with self.subTest(root=root):
+                status, out, err = self.run_verstamp(["--include-root", root], cwd=self.root)
+                version = b"v1.0-5-gdf90fe7" if stamped else not_run
+                self.assertEqual((status, out), (0, version + b"\t" + shown + EOL), err)
+                with_headers = [name for name, repo in repos.items()
+                                if os.path.exists(os.path.join(repo, b"version.h"))]
+                self.assertEqual(with_headers, [stamped] if stamped else [])
+                for repo in repos.values():
+                    for name in (b"version.h", b"version_mb.h"):
+                        if os.path.exists(os.path.join(repo, name)):
+                            os.remove(os.path.join(repo, name))
+
+    def test_device_and_extended_spellings_of_a_root(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        plain = windows_path(self.root).decode().replace("/", "\\")
+        # A device path ("\\.\") is resolved as Windows resolves it; an
+        # extended one ("\\?\") is taken as it stands, but for a separator
+        # at its end.
+        for root in ("\\\\.\\" + plain, "\\\\.\\" + plain + "\\..\\root",
+                     "\\\\?\\" + plain + "\\", "\\\\?\\" + plain):
+            with self.subTest(root=root):
+                out = self.stamp(root)
+                self.assertEqual(out, VERSION + b"\t" + root.encode() + b"/app" + EOL)
+                self.assertIn('ver_str_long _T("v1.2-5-gdf90fe7")', self.headers(repo)[0])
+                os.remove(os.path.join(repo, b"version.h"))
 
     def test_a_path_longer_than_260_characters_is_walked(self):
         deep = self.path(*["d" * 60] * 6, "app")

@@ -1,10 +1,12 @@
 #include <windows.h>
 
+#include "platform/extended_path.h"
 #include "platform/file.h"
+#include "platform/file_replacement.h"
 #include "platform/win32/cleanup_win32.h"
 #include "platform/win32/filetime_win32.h"
 #include "platform/win32/handle_win32.h"
-#include "platform/win32/path_win32.h"
+#include "platform/win32/temporary_file_win32.h"
 #include "platform/win32/write_all_win32.h"
 
 namespace verstamp {
@@ -17,23 +19,33 @@ bool IsPlainFile(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
   return (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
 }
 
-// A temporary file beside `path`, made and registered for removal on an
-// interrupt in one step.
-UniqueHandle CreateTemporary(const std::wstring& path, DWORD attributes, std::wstring& temporary) {
-  const std::wstring base = path + L".verstamp-" + std::to_wstring(GetCurrentProcessId());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = base + (attempt == 0 ? L"" : L"-" + std::to_wstring(attempt)) + L".tmp";
-    const CleanupLock lock;
-    UniqueHandle file(
-        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
-    if (file.valid()) {
-      RegisterTemporaryFile(temporary);
-      return file;
+// Removes a temporary file that is not to be put in place.
+void Discard(const std::wstring& temporary) {
+  const CleanupLock lock;
+  DeleteFileW(temporary.c_str());
+  ForgetTemporaryFile(temporary);
+}
+
+// Renames the written temporary file over the header, trying again for a
+// short while when another program holds one of them (see IsPassingHold);
+// removes the temporary file when that fails. The pauses are outside the
+// registered steps, so an interrupt does not wait for them.
+bool PutInPlace(const std::wstring& temporary, const std::wstring& path) {
+  for (std::size_t attempt = 0;; ++attempt) {
+    DWORD error = ERROR_SUCCESS;
+    {
+      const CleanupLock lock;
+      if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        ForgetTemporaryFile(temporary);
+        return true;
+      }
+      error = GetLastError();
     }
-    // Left by a killed run with the same process number: take another name.
-    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+    if (!IsPassingHold(error) || attempt == kReplaceRetryPauses.size()) break;
+    Sleep(kReplaceRetryPauses[attempt]);
   }
-  return UniqueHandle();
+  Discard(temporary);
+  return false;
 }
 
 }  // namespace
@@ -76,14 +88,12 @@ WriteOutcome WriteReplacement(const Directory& directory, const NativeString& na
                               std::string_view bytes, const ExistingFile& existing,
                               std::optional<FileTime> times) {
   const std::wstring path = ChildPath(directory.system_path(), name);
-  // The attributes of the file it replaces (hidden, archive, ...); read-only
-  // ones were refused.
-  const DWORD attributes =
-      existing.kind == ExistingFile::Kind::kReadable && existing.permissions != 0
-          ? existing.permissions
-          : FILE_ATTRIBUTE_NORMAL;
+  // The attributes of the file it replaces (hidden, archive, ...).
+  const DWORD attributes = existing.kind == ExistingFile::Kind::kReadable
+                               ? TemporaryFileAttributes(existing.permissions)
+                               : FILE_ATTRIBUTE_NORMAL;
   std::wstring temporary;
-  UniqueHandle file = CreateTemporary(path, attributes, temporary);
+  UniqueHandle file = CreateTemporaryFile(path, attributes, temporary);
   if (!file.valid()) return WriteOutcome::kNotCreated;
   bool ok = WriteAll(file.get(), bytes);
   if (ok && times) {
@@ -91,11 +101,11 @@ WriteOutcome WriteReplacement(const Directory& directory, const NativeString& na
     SetFileTime(file.get(), &stamp, &stamp, &stamp);
   }
   ok = file.Close() && ok;
-  const CleanupLock lock;
-  ok = ok && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-  if (!ok) DeleteFileW(temporary.c_str());
-  ForgetTemporaryFile(temporary);
-  return ok ? WriteOutcome::kWritten : WriteOutcome::kNotWritten;
+  if (!ok) {
+    Discard(temporary);
+    return WriteOutcome::kNotWritten;
+  }
+  return PutInPlace(temporary, path) ? WriteOutcome::kWritten : WriteOutcome::kNotWritten;
 }
 
 }  // namespace verstamp

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/extended_path.h"
 #include "platform/first_line.h"
 #include "platform/process.h"
 #include "platform/win32/cleanup_win32.h"
 #include "platform/win32/environment_win32.h"
 #include "platform/win32/handle_win32.h"
-#include "platform/win32/path_win32.h"
+#include "platform/win32/job_win32.h"
 
 namespace verstamp {
 namespace {
@@ -243,10 +244,6 @@ class InheritedHandles {
   bool ready_ = false;
 };
 
-// A job that holds the child and whatever it starts, so that the time limit
-// or an interrupt ends them all.
-UniqueHandle NewJob() { return UniqueHandle(CreateJobObjectW(nullptr, nullptr)); }
-
 }  // namespace
 
 std::optional<NativeString> FindOnSearchPath(std::string_view name) {
@@ -330,18 +327,17 @@ ChildResult RunProgram(const Program& program, const ChildRequest& request) {
   const DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED |
                       (startup.lpAttributeList != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0);
   BOOL created = FALSE;
+  bool admitted = false;
   {
     const CleanupLock lock;
     created =
         job.valid() && CreateProcessW(command.application.c_str(), command.line.data(), nullptr,
                                       nullptr, TRUE, flags, environment.data(),
                                       working_directory.c_str(), &startup.StartupInfo, &started);
-    if (created) {
-      // Suspended until it is in the job, so that nothing it starts escapes
-      // it, and in the job before an interrupt can end the run.
-      AssignProcessToJobObject(job.get(), started.hProcess);
-      RegisterJob(job.get());
-    }
+    // Suspended until it is in the job, so that nothing it starts escapes
+    // it, and in the job before an interrupt can end the run.
+    admitted = created && AdmitToJob(job.get(), started.hProcess);
+    if (admitted) RegisterJob(job.get());
   }
   // The child holds its own copies now; the pipes end only at its exit.
   output.childs.Reset();
@@ -350,6 +346,7 @@ ChildResult RunProgram(const Program& program, const ChildRequest& request) {
   if (!created) return result;
   UniqueHandle process(started.hProcess);
   UniqueHandle thread(started.hThread);
+  if (!admitted) return result;
   ResumeThread(thread.get());
 
   FirstLineReader first_line;

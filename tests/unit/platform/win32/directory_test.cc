@@ -82,6 +82,47 @@ TEST(OpenDirectory, NamesEndingInDotOrBlankAreTheirOwn) {
   EXPECT_EQ(with_git, std::vector<std::wstring>{L"lib."});
 }
 
+TEST(OpenRootDirectory, ARootEndingInDotOrBlankIsItsOwn) {
+  // Each directory holds a marker named for it.
+  TempDir dir;
+  const struct {
+    const wchar_t* name;
+    const wchar_t* marker;
+  } directories[] = {{L"lib", L"plain"}, {L"lib.", L"dot"}, {L"lib ", L"blank"}};
+  for (const auto& d : directories) {
+    const std::wstring extended = L"\\\\?\\" + (dir / d.name);
+    ASSERT_TRUE(CreateDirectoryW(extended.c_str(), nullptr)) << d.name;
+    ASSERT_TRUE(CreateDirectoryW((extended + L"\\" + d.marker).c_str(), nullptr)) << d.name;
+  }
+  const struct {
+    std::wstring root;
+    const wchar_t* marker;
+  } cases[] = {
+      {dir / L"lib.", L"dot"},   {dir / L"lib.\\", L"dot"},
+      {dir / L"lib ", L"blank"}, {dir / L"lib. \\..\\lib.", L"dot"},
+      {dir / L"lib", L"plain"},
+  };
+  for (const auto& c : cases) {
+    const Directory root = OpenedRoot(c.root);
+    EXPECT_TRUE(HasEntry(root, c.marker)) << c.root;
+  }
+}
+
+TEST(OpenRootDirectory, DeviceAndExtendedSpellingsOfTheSameDirectory) {
+  TempDir dir;
+  dir.MakeDirectory(L"app");
+  for (const std::wstring& spelling : {L"\\\\.\\" + dir.path(), L"\\\\.\\" + dir.path() + L"\\",
+                                       L"\\\\?\\" + dir.path() + L"\\", L"\\\\?\\" + dir.path()}) {
+    const DirectoryOpening opening = OpenRootDirectory(spelling);
+    ASSERT_EQ(opening.status, DirectoryOpening::Status::kOpened)
+        << spelling << ": " << opening.failure;
+    EXPECT_TRUE(HasEntry(opening.directory, L"app")) << spelling;
+    const Listing listed = ListSubdirectories(opening.directory);
+    ASSERT_EQ(listed.subdirectories.size(), 1u) << spelling;
+    EXPECT_EQ(listed.subdirectories[0].name, L"app");
+  }
+}
+
 TEST(HasEntry, FilesAndDirectoriesAlike) {
   TempDir dir;
   dir.MakeDirectory(L"d");

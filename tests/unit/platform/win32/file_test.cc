@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/directory.h"
 #include "platform/file.h"
+#include "platform/win32/cleanup_win32.h"
+#include "platform/win32/temporary_file_win32.h"
+#include "platform/win32/write_all_win32.h"
 #include "temp_dir.h"
 
 namespace verstamp {
@@ -70,6 +76,60 @@ TEST_F(FileTest, RefusesAFileHeldOpenByAnother) {
   EXPECT_EQ(InspectFile(directory_, L"busy.h", 4).kind, ExistingFile::Kind::kRefused);
   CloseHandle(holder);
   EXPECT_EQ(dir_.ReadFile(L"busy.h"), "kept");
+}
+
+// Held as an editor or a virus scanner holds a file it reads: others may
+// read and write it, but not delete or rename over it.
+HANDLE HoldWithoutDeleteSharing(const std::wstring& path) {
+  return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
+}
+
+TEST_F(FileTest, AHeaderHeldWithoutDeleteSharingIsNotReplaced) {
+  dir_.WriteFile(L"held.h", "kept");
+  const HANDLE holder = HoldWithoutDeleteSharing(dir_ / L"held.h");
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  // It can be inspected, so the failure is the rename's.
+  EXPECT_EQ(InspectFile(directory_, L"held.h", 4).kind, ExistingFile::Kind::kReadable);
+  EXPECT_EQ(Write(L"held.h", "new"), WriteOutcome::kNotWritten);
+  CloseHandle(holder);
+  EXPECT_EQ(dir_.ReadFile(L"held.h"), "kept");
+  EXPECT_EQ(Names(), std::vector<std::wstring>{L"held.h"});
+}
+
+TEST_F(FileTest, AHoldThatEndsAtOnceIsWaitedFor) {
+  dir_.WriteFile(L"scanned.h", "old");
+  const HANDLE holder = HoldWithoutDeleteSharing(dir_ / L"scanned.h");
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  // Let go shortly after the temporary file appears, when the first rename
+  // over the header has failed.
+  std::atomic<bool> done{false};
+  std::thread scanner([&] {
+    while (!done && Names().size() < 2) std::this_thread::yield();
+    Sleep(5);
+    CloseHandle(holder);
+  });
+  const WriteOutcome outcome = Write(L"scanned.h", "new");
+  done = true;
+  scanner.join();
+  EXPECT_EQ(outcome, WriteOutcome::kWritten);
+  EXPECT_EQ(dir_.ReadFile(L"scanned.h"), "new");
+  EXPECT_EQ(Names(), std::vector<std::wstring>{L"scanned.h"});
+}
+
+TEST_F(FileTest, TheTemporaryFileCanBeRemovedWhileItIsWritten) {
+  std::wstring temporary;
+  UniqueHandle file = CreateTemporaryFile(dir_ / L"version.h", FILE_ATTRIBUTE_NORMAL, temporary);
+  ASSERT_TRUE(file.valid());
+  // As the interrupt handler removes it while another thread writes it.
+  EXPECT_TRUE(DeleteFileW(temporary.c_str())) << GetLastError();
+  EXPECT_TRUE(WriteAll(file.get(), "partial"));
+  file.Close();
+  {
+    const CleanupLock lock;
+    ForgetTemporaryFile(temporary);
+  }
+  EXPECT_EQ(Names(), std::vector<std::wstring>{});
 }
 
 TEST_F(FileTest, GivesTheTimesBeforeItIsInPlace) {

@@ -12,6 +12,8 @@
 #include "platform/directory.h"
 #include "platform/process.h"
 #include "platform/win32/environment_win32.h"
+#include "platform/win32/handle_win32.h"
+#include "platform/win32/job_win32.h"
 #include "temp_dir.h"
 
 namespace verstamp {
@@ -139,6 +141,42 @@ TEST_F(RunProgramTest, BatchFileRunsThroughTheCommandInterpreter) {
   const ChildResult result = Run(batch, directory_);
   EXPECT_EQ(result.status, ChildResult::Status::kSucceeded);
   EXPECT_EQ(result.first_line, "v9 describe --tags --long\r\n");
+}
+
+// This test program, started suspended: it never runs.
+PROCESS_INFORMATION StartSuspended() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring line = L"\"" + std::wstring(self) + L"\" --gtest_list_tests";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  EXPECT_TRUE(CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                             nullptr, &startup, &started));
+  CloseHandle(started.hThread);
+  return started;
+}
+
+TEST(AdmitToJob, AChildTheJobDoesNotTakeIsEndedBeforeItRuns) {
+  const UniqueHandle job = NewJob();
+  ASSERT_TRUE(job.valid());
+  HANDLE query_only = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), job.get(), GetCurrentProcess(), &query_only,
+                              JOB_OBJECT_QUERY, FALSE, 0));
+  const UniqueHandle refusing(query_only);
+
+  const UniqueHandle outside(StartSuspended().hProcess);
+  EXPECT_FALSE(AdmitToJob(refusing.get(), outside.get()));
+  EXPECT_EQ(WaitForSingleObject(outside.get(), 0), WAIT_OBJECT_0);
+  TerminateProcess(outside.get(), 1);  // when the test fails: none left behind
+
+  const UniqueHandle inside(StartSuspended().hProcess);
+  EXPECT_TRUE(AdmitToJob(job.get(), inside.get()));
+  BOOL in_job = FALSE;
+  EXPECT_TRUE(IsProcessInJob(inside.get(), job.get(), &in_job) && in_job);
+  EXPECT_EQ(WaitForSingleObject(inside.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  TerminateJobObject(job.get(), 1);
+  EXPECT_EQ(WaitForSingleObject(inside.get(), 10000), WAIT_OBJECT_0);
 }
 
 TEST(EnvironmentWithout, DropsNamesWhateverTheirCase) {
