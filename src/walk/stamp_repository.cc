@@ -12,13 +12,13 @@ RepositoryOutcome StampRepository(const FoundRepository& repository, const Stamp
   outcome.path = repository.path;
   // Read before anything is written in the directory.
   const StampTime stamp = RepositoryStampTime(directory, repository.listed_creation_time);
-  outcome.answer =
-      QueryVersion(git, GitWorkTree{&directory, repository.git_ceiling, settings.git_time_limit});
+  outcome.answer = QueryVersion(git, GitWorkTree{&directory, repository.git_ceiling,
+                                                 settings.git_time_limit, repository.release_wait});
   if (!outcome.answer.version.empty()) {
     const ClockReading clock = settings.fixed_clock.value_or(ReadClock());
-    outcome.headers = WriteHeaderFiles(directory, outcome.answer.version,
-                                       BuildHeaderText(outcome.answer.version, clock),
-                                       HeaderTimes{stamp.time, settings.rebuild_on_change});
+    outcome.headers = WriteHeaderFiles(
+        directory, outcome.answer.version, BuildHeaderText(outcome.answer.version, clock),
+        HeaderTimes{stamp.time, settings.rebuild_on_change}, repository.release_wait);
     if (stamp.is_modification_time && stamp.time) {
       RestoreModificationTime(directory, *stamp.time);
     }
