@@ -23,7 +23,11 @@ std::optional<Text> ReadFirstLine(const GitRunner& git, const GitWorkTree& work_
                                       *work_tree.ceiling);
   request.error_output = error_output;
   request.time_limit = work_tree.time_limit;
-  const ChildResult result = git.Run(request);
+  ChildResult result = git.Run(request);
+  while (result.status == ChildResult::Status::kNotStarted && result.exhausted &&
+         work_tree.release_wait != nullptr && work_tree.release_wait->JobAwaitsRelease()) {
+    result = git.Run(request);
+  }
   answer.git_errors += result.error_output;
   switch (result.status) {
     case ChildResult::Status::kNotStarted:

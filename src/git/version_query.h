@@ -7,6 +7,7 @@
 #include "platform/directory.h"
 #include "platform/native_string.h"
 #include "platform/process.h"
+#include "util/release_wait.h"
 #include "util/text.h"
 
 namespace verstamp {
@@ -43,6 +44,9 @@ struct GitWorkTree {
   // the directory's own .git is none. Without one git is not run.
   std::optional<NativeString> ceiling;
   std::chrono::milliseconds time_limit{60'000};
+  // What a git that could not be started for want of a descriptor or a
+  // process waits on before it is started again; nothing: it is not.
+  ReleaseWait* release_wait = nullptr;
 };
 
 // What asking git for a work tree's version came to.

@@ -27,12 +27,26 @@ struct HeaderKind {
 constexpr HeaderKind kVersionH{IsOwnVersionH, HoldsLongVersion};
 constexpr HeaderKind kVersionMbH{IsOwnVersionMbH, HoldsNarrowLongVersion};
 
+bool AwaitRelease(ReleaseWait* release_wait) {
+  return release_wait != nullptr && release_wait->JobAwaitsRelease();
+}
+
+// A step that failed for want of a descriptor starts again once another
+// job has ended, while one runs (see ReleaseWait).
+ExistingFile Inspect(const Directory& repository, const NativeString& name,
+                     ReleaseWait* release_wait) {
+  for (;;) {
+    ExistingFile existing = InspectFile(repository, name, kHeadLimit);
+    if (!existing.exhausted || !AwaitRelease(release_wait)) return existing;
+  }
+}
+
 // Looks at the header just before it is replaced, so that the time it gets
 // follows from what this very file held, also while another run writes it.
 HeaderOutcome WriteHeader(const Directory& repository, const NativeString& name,
                           const HeaderKind& kind, TextView version, std::string_view bytes,
-                          const HeaderTimes& times) {
-  const ExistingFile existing = InspectFile(repository, name, kHeadLimit);
+                          const HeaderTimes& times, ReleaseWait* release_wait) {
+  const ExistingFile existing = Inspect(repository, name, release_wait);
   if (existing.kind == ExistingFile::Kind::kRefused) return HeaderOutcome::kNotCreated;
   const bool readable = existing.kind == ExistingFile::Kind::kReadable;
   if (readable && !kind.is_own(existing.head)) return HeaderOutcome::kForeign;
@@ -44,10 +58,16 @@ HeaderOutcome WriteHeader(const Directory& repository, const NativeString& name,
       stamp = existing.modified;
     }
   }
-  switch (WriteReplacement(repository, name, bytes, existing, stamp)) {
+  WriteOutcome written = WriteReplacement(repository, name, bytes, existing, stamp);
+  // Nothing was made: the replacement starts again.
+  while (written == WriteOutcome::kExhausted && AwaitRelease(release_wait)) {
+    written = WriteReplacement(repository, name, bytes, existing, stamp);
+  }
+  switch (written) {
     case WriteOutcome::kWritten:
       return HeaderOutcome::kWritten;
     case WriteOutcome::kNotCreated:
+    case WriteOutcome::kExhausted:
       return HeaderOutcome::kNotCreated;
     case WriteOutcome::kNotWritten:
       break;
@@ -72,12 +92,12 @@ std::optional<FileTime> EarliestOwnHeaderTime(const Directory& repository) {
 }
 
 HeaderOutcomes WriteHeaderFiles(const Directory& repository, TextView version, TextView header,
-                                const HeaderTimes& times) {
+                                const HeaderTimes& times, ReleaseWait* release_wait) {
   HeaderOutcomes outcomes;
   outcomes.version_h = WriteHeader(repository, NativeFromAscii("version.h"), kVersionH, version,
-                                   Utf16LeBytes(header), times);
+                                   Utf16LeBytes(header), times, release_wait);
   outcomes.version_mb_h = WriteHeader(repository, NativeFromAscii("version_mb.h"), kVersionMbH,
-                                      version, ToNarrowHeader(header), times);
+                                      version, ToNarrowHeader(header), times, release_wait);
   return outcomes;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/directory.h"
 #include "platform/file_time.h"
 #include "platform/native_string.h"
+#include "util/release_wait.h"
 #include "util/text.h"
 
 namespace verstamp {
@@ -43,8 +44,11 @@ struct HeaderTimes {
 std::optional<FileTime> EarliestOwnHeaderTime(const Directory& repository);
 
 // Writes version.h and version_mb.h into `repository`: `header` as made from
-// `version`. A failure with one file never stops the other.
+// `version`. A failure with one file never stops the other. A file that
+// cannot be looked at or replaced for want of a descriptor is tried again
+// each time `release_wait` (when there is one) says another job has given
+// some back.
 HeaderOutcomes WriteHeaderFiles(const Directory& repository, TextView version, TextView header,
-                                const HeaderTimes& times);
+                                const HeaderTimes& times, ReleaseWait* release_wait);
 
 }  // namespace verstamp

@@ -29,6 +29,9 @@ struct ExistingFile {
   std::uint32_t permissions = 0;
   // Its last modification time.
   std::optional<FileTime> modified;
+  // Refused only because no descriptor or handle was left to open it: one
+  // may be free later.
+  bool exhausted = false;
 };
 
 // Looks at `name` in `directory` without following a link, without waiting
@@ -40,6 +43,7 @@ ExistingFile InspectFile(const Directory& directory, const NativeString& name,
 enum class WriteOutcome {
   kWritten,
   kNotCreated,  // no temporary file could be made: nothing changed
+  kExhausted,   // as kNotCreated, for want of a descriptor or handle for it
   kNotWritten,  // writing or replacing failed: the old file is as it was
 };
 

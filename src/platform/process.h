@@ -43,6 +43,9 @@ struct ChildResult {
   // The bytes of the first line of standard output, its line end included.
   std::string first_line;
   std::string error_output;
+  // Not started for want of a descriptor or a process: one may be free once
+  // another child of this process has ended.
+  bool exhausted = false;
 };
 
 struct Program {

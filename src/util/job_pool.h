@@ -8,21 +8,23 @@
 #include <thread>
 #include <vector>
 
+#include "util/thread_start.h"
+
 namespace verstamp {
 
 // Runs jobs on a fixed number of threads, each as soon as a thread is free,
 // in the order they were given. At most `max_waiting` jobs wait unstarted:
 // Give waits while there are that many, so what is held stays bounded
 // however many jobs come. With no threads each job runs inside Give. Every
-// job given has run when the pool is destroyed.
+// job given has run when the pool is destroyed. Fewer threads than asked
+// for run when the system starts no more (see StartThreads).
 class JobPool {
  public:
   using Job = std::function<void()>;
 
   JobPool(std::size_t threads, std::size_t max_waiting)
       : max_waiting_(max_waiting < 1 ? 1 : max_waiting) {
-    workers_.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+    StartThreads(workers_, threads, [this] { Work(); });
   }
 
   ~JobPool() {
@@ -36,6 +38,9 @@ class JobPool {
 
   JobPool(const JobPool&) = delete;
   JobPool& operator=(const JobPool&) = delete;
+
+  // How many threads run the jobs.
+  std::size_t threads() const { return workers_.size(); }
 
   void Give(Job job) {
     if (workers_.empty()) {

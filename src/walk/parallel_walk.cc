@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "util/thread_start.h"
+
 namespace verstamp {
 namespace {
 
@@ -77,21 +79,51 @@ ParallelWalk::ParallelWalk(const WalkSettings& settings, const WalkHandlers& han
   // One job thread is this one: with a single job, repositories are stamped
   // by whichever thread finds them.
   const std::size_t job_threads = settings.jobs > 1 ? settings.jobs : 0;
-  jobs_.emplace(job_threads, job_threads);
-  workers_.reserve(settings.threads);
-  for (std::size_t i = 0; i < settings.threads; ++i) workers_.emplace_back([this] { Work(); });
+  if (!Start(job_threads, settings.threads)) {
+    // The system starts no more threads. On Linux that is the user's limit
+    // of processes (RLIMIT_NPROC), which counts every thread, and every git
+    // needs one of them too: threads that took them all would leave no job
+    // a git it can start. So each kind gives back half of those of it that
+    // started, and what they held is left to the gits, at least one for
+    // each thread kept; a git that still finds none waits for another to
+    // end (ReleaseWait). Simpler than sizing the threads by the limit,
+    // which cannot tell how many processes the user runs elsewhere. Job
+    // threads only stamp for the walking threads: without those, the
+    // calling thread walks and stamps alone, as with one job.
+    const std::size_t kept_walkers = workers_.size() / 2;
+    const std::size_t kept_jobs = kept_walkers > 0 ? jobs_->threads() / 2 : 0;
+    Stop();
+    Start(kept_jobs, kept_walkers);
+  }
 }
 
 ParallelWalk::~ParallelWalk() {
+  Stop();
+  // One by one: a long chain would otherwise be destroyed recursively.
+  while (first_) first_ = std::move(first_->next);
+}
+
+bool ParallelWalk::Start(std::size_t job_threads, std::size_t walk_threads) {
+  // The walking threads first: when only a few start, they stamp what they
+  // find themselves while the walk goes on side by side. They take no work
+  // before WalkBelow, when the job threads are there.
+  const bool walkers_started = StartThreads(workers_, walk_threads, [this] { Work(); });
+  jobs_.emplace(job_threads, job_threads);
+  // A git needs a process, as a thread does: one more must be able to start.
+  return walkers_started && jobs_->threads() == job_threads &&
+         (job_threads + walk_threads == 0 || CanStartThread());
+}
+
+void ParallelWalk::Stop() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
   work_ready_.notify_all();
   for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+  stopping_ = false;
   jobs_.reset();
-  // One by one: a long chain would otherwise be destroyed recursively.
-  while (first_) first_ = std::move(first_->next);
 }
 
 void ParallelWalk::WalkBelow(const std::shared_ptr<WalkedDirectory>& top) {
@@ -201,6 +233,11 @@ void ParallelWalk::Enter(const Step& step, Steps& steps, Segment* segment, bool 
   auto directory = std::make_shared<WalkedDirectory>();
   directory->path = JoinPath(step.parent->path, entry.name);
   directory->opening = OpenSubdirectory(step.parent->opening.directory, entry.name);
+  // Running jobs take descriptors too, and give them back when they end.
+  while (directory->opening.status == DirectoryOpening::Status::kExhausted &&
+         release_wait_.WalkAwaitsRelease()) {
+    directory->opening = OpenSubdirectory(step.parent->opening.directory, entry.name);
+  }
   if (directory->opening.status == DirectoryOpening::Status::kOpened) {
     ++open_;
     directory->counted_by = this;
@@ -218,6 +255,7 @@ void ParallelWalk::Enter(const Step& step, Steps& steps, Segment* segment, bool 
   }
   if (directory->opening.status != DirectoryOpening::Status::kOpened) return;
   ListAndLook(*directory);
+  while (directory->listing.exhausted && release_wait_.WalkAwaitsRelease()) ListAndLook(*directory);
   const Listing& listing = directory->listing;
   if (listing.exhausted) unwalked(*listing.failure);
   steps.push_back(Step{Step::Kind::kLeave, step.parent, step.index, directory, nullptr});
@@ -232,15 +270,15 @@ void ParallelWalk::Leave(Step&& step, Segment* segment, bool here) {
   FoundRepository found{// Shares the walked directory: threads may still be listing below it.
                         std::shared_ptr<const Directory>(directory, &directory->opening.directory),
                         directory->path, step.parent->listing.subdirectories[step.index].created,
-                        AbsolutePath(step.parent->opening.directory)};
+                        AbsolutePath(step.parent->opening.directory), &release_wait_};
   if (here) {
-    handlers_.report(WalkReport{handlers_.stamp(found), {}, {}});
+    handlers_.report(WalkReport{StampAsJob(std::move(found)), {}, {}});
     return;
   }
   auto finding = std::make_shared<Finding>();
   Add(segment, finding);
-  jobs_->Give([this, finding, found = std::move(found)] {
-    RepositoryOutcome outcome = handlers_.stamp(found);
+  jobs_->Give([this, finding, found = std::move(found)]() mutable {
+    RepositoryOutcome outcome = StampAsJob(std::move(found));
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       finding->report.outcome = std::move(outcome);
@@ -248,6 +286,17 @@ void ParallelWalk::Leave(Step&& step, Segment* segment, bool here) {
     }
     report_ready_.notify_one();
   });
+}
+
+RepositoryOutcome ParallelWalk::StampAsJob(FoundRepository found) {
+  release_wait_.JobBegins();
+  RepositoryOutcome outcome = handlers_.stamp(found);
+  // Its directory is let go before its end is counted, so that a step
+  // waiting for that end finds the descriptor free when this job held the
+  // last of it.
+  found.directory.reset();
+  release_wait_.JobEnds();
+  return outcome;
 }
 
 void ParallelWalk::Add(Segment* segment, std::shared_ptr<Finding> finding) {

@@ -11,6 +11,7 @@
 
 #include "platform/directory.h"
 #include "util/job_pool.h"
+#include "util/release_wait.h"
 #include "walk/walk.h"
 
 namespace verstamp {
@@ -64,7 +65,12 @@ void ListAndLook(WalkedDirectory& directory);
 // walking earliest in the walk's order, which goes on as a walk on one
 // thread would: so the threads together never take more than the budget
 // plus the depth of one walk, and a deep tree is walked, not cut short for
-// want of descriptors.
+// want of descriptors. The running jobs take descriptors as well: a thread
+// that finds none left to open a directory with waits, while jobs run, for
+// one of them to end, and tries again (see ReleaseWait).
+//
+// When the system starts fewer threads than asked for, fewer walk and
+// stamp; with none, the calling thread does it all.
 class ParallelWalk {
  public:
   ParallelWalk(const WalkSettings& settings, const WalkHandlers& handlers);
@@ -83,6 +89,10 @@ class ParallelWalk {
   struct Segment;
   using Steps = std::vector<Step>;
 
+  // Starts the job threads and the walking threads; false when the system
+  // refused one, or would start no more after them.
+  bool Start(std::size_t job_threads, std::size_t walk_threads);
+  void Stop();
   void Work();
   // Takes an unstarted segment's steps for the calling thread; under the lock.
   Steps Begin(Segment& segment);
@@ -91,6 +101,8 @@ class ParallelWalk {
   void Walk(Steps steps, Segment* segment, bool here);
   void Enter(const Step& step, Steps& steps, Segment* segment, bool here);
   void Leave(Step&& step, Segment* segment, bool here);
+  // Stamps on this thread as one of the jobs that ReleaseWait counts.
+  RepositoryOutcome StampAsJob(FoundRepository found);
   void Add(Segment* segment, std::shared_ptr<Finding> finding);
   // Gives the last subdirectory still to enter to a thread that is idle.
   void Share(Steps& steps, Segment* segment);
@@ -109,6 +121,7 @@ class ParallelWalk {
 
   const std::size_t window_;
   const WalkHandlers& handlers_;
+  ReleaseWait release_wait_;
   std::mutex mutex_;
   std::condition_variable work_ready_;    // a segment to begin, or stopping
   std::condition_variable report_ready_;  // the first segment may have moved on

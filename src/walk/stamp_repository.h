@@ -9,6 +9,7 @@
 #include "platform/directory.h"
 #include "platform/file_time.h"
 #include "platform/native_string.h"
+#include "util/release_wait.h"
 #include "walk/repository_outcome.h"
 
 namespace verstamp {
@@ -31,6 +32,9 @@ struct FoundRepository {
   // Its parent's absolute path, where git must stop looking upward (see
   // CeilingEntry); nothing where the platform cannot tell.
   std::optional<NativeString> git_ceiling;
+  // What a step short of descriptors or processes waits on (see
+  // ReleaseWait); nothing: it fails at once.
+  ReleaseWait* release_wait = nullptr;
 };
 
 // Stamps one repository: asks git for its version and writes both headers.

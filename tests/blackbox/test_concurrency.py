@@ -187,5 +187,52 @@ class DeepTreesFewDescriptors(StandInTree):
                                      (0, one.stdout, b""))
 
 
+@unittest.skipIf(ON_WINDOWS, "POSIX descriptor limits")
+@unittest.skipIf(os.environ.get("VERSTAMP_SANITIZED"),
+                 "the sanitizers' own checks need descriptors (they test memory through a pipe)")
+class NestedChainFewDescriptors(StandInTree):
+    """300 repositories each inside the one before, with descriptors for
+    little more than the way down: the running gits (pipes), the header
+    files and the walk take them from each other, and what is stamped must
+    not depend on which got there first. With many jobs the gits of the
+    outermost repositories are slow, so that they still run while the walk
+    is deep down."""
+
+    DEPTH = 300
+    # No more than a describe that answers: it runs 300 times.
+    GIT = "#!/bin/sh\n[ -n \"$SLOW\" ] && [ -f .git/slow ] && sleep 0.05\nexec cat .git/describe\n"
+
+    def test_a_chain_of_repositories_is_stamped_as_with_one_job(self):
+        self.write_script(self.git_program, self.GIT)
+        parts = []
+        for level in range(self.DEPTH):
+            parts.append("r")
+            repo = self.fake_repo(*parts, describe=f"v1.{level}-1-gabcdef0\n".encode())
+            if level < 32:
+                open(os.path.join(repo, b".git", b"slow"), "wb").close()
+
+        def run(jobs, descriptors, slow):
+            return subprocess.run(
+                [self.verstamp_path(), "--strict", "-j", jobs, self.root],
+                env=self.run_env({**self.env, "SLOW": slow}), stdout=subprocess.PIPE,
+                stderr=subprocess.PIPE, timeout=120, preexec_fn=lambda: resource.setrlimit(
+                    resource.RLIMIT_NOFILE, (descriptors, descriptors)))
+
+        # One job stamps everything with 10 to spare, and so with more.
+        one = run("1", self.DEPTH + 10, "")
+        self.assertEqual((one.returncode, one.stderr), (0, b""))
+        self.assertEqual(one.stdout.count(b"\t"), self.DEPTH)
+        self.assertNotIn(b"ERROR", one.stdout)
+        for spare in (10, 30):
+            for attempt in range(5):
+                with self.subTest(spare=spare, attempt=attempt):
+                    many = run("16", self.DEPTH + spare, "1")
+                    # Compared whole, without a diff of 100 kB on failure.
+                    self.assertTrue((many.returncode, many.stdout, many.stderr) ==
+                                    (0, one.stdout, b""),
+                                    (many.returncode, many.stdout.count(b"ERROR"),
+                                     many.stdout.count(b"\t"), many.stderr[-200:]))
+
+
 if __name__ == "__main__":
     unittest.main()

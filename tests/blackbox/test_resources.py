@@ -10,7 +10,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import ON_WINDOWS, StandInTree, Tree
+from harness import ON_WINDOWS, SETPRIV, StandInTree, Tree
 
 VERSION = b"v1.2-5-gdf90fe7"
 POSIX_ONLY = unittest.skipIf(ON_WINDOWS, "POSIX limits and mounts")
@@ -32,6 +32,55 @@ class FewDescriptors(Tree):
                 self.assertEqual(result.stdout, self.line(b"git_ERRORgit_ERRORgit ERROR", repo))
                 self.assertIn(b"Too many open files", result.stderr)
                 self.assertEqual(sorted(os.listdir(repo)), [b".git"])
+
+
+@POSIX_ONLY
+@unittest.skipUnless(os.geteuid() == 0 and SETPRIV, "needs root to run as a user of its own")
+class FewProcesses(Tree):
+    """RLIMIT_NPROC counts every thread and process of the real user, and
+    every git is one more: with few, threads that cannot start must not end
+    the run, and those that did must leave the gits room. Runs as a user no
+    process runs as (root is not held to the limit), one for each test
+    process, so that runs side by side do not count each other's."""
+
+    USER = 50000 + os.getpid() % 10000
+
+    def test_every_repository_is_stamped_as_with_one_job(self):
+        repos = [self.make_repo(f"app{n:02d}", commits=2, tag=f"v1.{n}") for n in range(12)]
+        repos.append(self.make_repo("app03", "nested", commits=1, tag="v9"))
+        # No tag: describe fails, rev-parse is a second git.
+        repos.append(self.make_repo("untagged", commits=1))
+        # A copy the user may run wherever the build stands.
+        verstamp = os.path.join(self.tmp, "verstamp")
+        shutil.copy(self.verstamp_path(), verstamp)
+        for directory, names, files in os.walk(self.tmp):
+            for name in [*names, *files]:
+                os.lchown(os.path.join(directory, name), self.USER, self.USER)
+        os.chown(self.tmp, self.USER, self.USER)
+
+        def run(jobs, processes=None):
+            def limit():
+                if processes is not None:
+                    resource.setrlimit(resource.RLIMIT_NPROC, (processes, processes))
+            return subprocess.run(
+                [SETPRIV, f"--reuid={self.USER}", f"--regid={self.USER}", "--clear-groups",
+                 verstamp, "--strict", "-j", jobs, self.root],
+                env=self.run_env({}), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                timeout=120, preexec_fn=limit)
+
+        unlimited = run("1")
+        self.assertEqual((unlimited.returncode, unlimited.stderr), (0, b""))
+        self.assertEqual(unlimited.stdout.count(b"\t"), len(repos))
+        self.assertNotIn(b"ERROR", unlimited.stdout)
+        # With the main thread, the interrupt's and eight walking threads,
+        # those of -j 16 cannot all start at 20, start and leave no process
+        # for a git at 26, and leave four at 30.
+        for processes in (20, 26, 30):
+            for jobs in ("1", "16"):
+                with self.subTest(processes=processes, jobs=jobs):
+                    result = run(jobs, processes)
+                    self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                     (0, unlimited.stdout, b""))
 
 
 @POSIX_ONLY

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -52,11 +53,16 @@ sigset_t InterruptSignals() {
 
 }  // namespace
 
-void StartInterruptCleanup() {
+bool StartInterruptCleanup() {
   const sigset_t signals = InterruptSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   TheRegistry();
-  std::thread(WaitForInterrupt, signals).detach();
+  try {
+    std::thread(WaitForInterrupt, signals).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
 }
 
 CleanupLock::CleanupLock() { TheRegistry().BeginStep(); }

@@ -15,8 +15,9 @@ namespace verstamp {
 // nohup) in this thread and every thread started after, and starts the thread
 // that waits for them: it ends every registered child's process group,
 // removes every registered file and ends the process with 128 plus the
-// signal's number (130, 143, 129).
-void StartInterruptCleanup();
+// signal's number (130, 143, 129). False when that thread cannot be started
+// (the user has no process left).
+bool StartInterruptCleanup();
 
 // Held while a registered step is done: creating a temporary file and
 // registering it, renaming it and forgetting it, starting a child and

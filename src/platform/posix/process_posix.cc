@@ -114,11 +114,16 @@ class BoundedOutput final : public OutputReader {
   std::string text_;
 };
 
+bool IsExhaustion(int error) { return error == EMFILE || error == ENFILE || error == EAGAIN; }
+
 // A pipe from a child: only this process's end is non-blocking; the child
 // writes to its end as to any other output.
-bool MakePipe(Descriptor& ours, Descriptor& childs) {
+bool MakePipe(Descriptor& ours, Descriptor& childs, ChildResult& result) {
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    result.exhausted = IsExhaustion(errno);
+    return false;
+  }
   ours = Descriptor(ends[0]);
   childs = Descriptor(ends[1]);
   return fcntl(ours.get(), F_SETFL, O_NONBLOCK) == 0;
@@ -261,11 +266,11 @@ ChildResult RunProgram(const Program& program, const ChildRequest& request) {
   const Clock::time_point deadline = Clock::now() + request.time_limit;
   Descriptor output_read;
   Descriptor output_write;
-  if (!MakePipe(output_read, output_write)) return result;
+  if (!MakePipe(output_read, output_write, result)) return result;
   Descriptor error_read;
   Descriptor error_write;
   const bool capture_errors = request.error_output == ErrorOutput::kCapture;
-  if (capture_errors && !MakePipe(error_read, error_write)) return result;
+  if (capture_errors && !MakePipe(error_read, error_write, result)) return result;
 
   SpawnSetup setup;
   posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -316,8 +321,13 @@ ChildResult RunProgram(const Program& program, const ChildRequest& request) {
   pid_t pid = 0;
   {
     const CleanupLock lock;
-    if (posix_spawn(&pid, program.path.c_str(), setup.actions(), setup.attributes(), argv.data(),
-                    envp.data()) != 0) {
+    // EAGAIN: the user has no process left (RLIMIT_NPROC); EMFILE: the
+    // child, which starts with a copy of this process's descriptors, found
+    // none left for /dev/null.
+    const int error = posix_spawn(&pid, program.path.c_str(), setup.actions(), setup.attributes(),
+                                  argv.data(), envp.data());
+    if (error != 0) {
+      result.exhausted = IsExhaustion(error);
       return result;
     }
     RegisterChild(pid);

@@ -34,7 +34,7 @@ std::optional<std::string_view> StartPlatform() {
   // end the process. Children get the defaults back (see RunProgram).
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
-  StartInterruptCleanup();
+  if (!StartInterruptCleanup()) return "Fatal Error: cannot start a thread\n";
   tzset();
   return std::nullopt;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace verstamp {
@@ -116,6 +119,76 @@ TEST(QueryVersion, WithoutACeilingGitIsNotRun) {
   EXPECT_EQ(answer.version, Text());
   EXPECT_TRUE(answer.no_ceiling);
   EXPECT_EQ(answer.runs_not_started, 0);
+}
+
+// Answers describe with `first` the first time, then with a tag; rev-parse
+// cannot be started, and not for want of anything.
+class ShortOnceGit final : public GitRunner {
+ public:
+  explicit ShortOnceGit(ChildResult first) : first_(std::move(first)) {}
+
+  ChildResult Run(const ChildRequest& request) const override {
+    calls.emplace_back(request.arguments.front());
+    if (request.arguments.front() != "describe") return Answer(Status::kNotStarted);
+    return calls.size() == 1 ? first_ : Answer(Status::kSucceeded, "v1.2-5-gabc1234\n");
+  }
+
+  static ChildResult Exhausted() {
+    ChildResult result = Answer(Status::kNotStarted);
+    result.exhausted = true;
+    return result;
+  }
+
+  mutable std::vector<std::string> calls;
+
+ private:
+  ChildResult first_;
+};
+
+TEST(QueryVersion, AGitShortOfDescriptorsOrProcessesStartsOnceAnotherJobEnded) {
+  const struct {
+    const char* name;
+    ChildResult first;
+    bool another_job;
+    const char16_t* version;
+    int runs_not_started;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"another job ends",
+       ShortOnceGit::Exhausted(),
+       true,
+       u"v1.2-5-gabc1234",
+       0,
+       {"describe", "describe"}},
+      // Nothing another job holds is given back: git is not started again.
+      {"alone", ShortOnceGit::Exhausted(), false, u"", 2, {"describe", "rev-parse"}},
+      {"not started for another reason",
+       Answer(Status::kNotStarted),
+       true,
+       u"",
+       2,
+       {"describe", "rev-parse"}},
+  };
+  const Directory directory;
+  for (const auto& c : cases) {
+    const ShortOnceGit git(c.first);
+    ReleaseWait release_wait;
+    release_wait.JobBegins();  // this query's own job
+    if (c.another_job) release_wait.JobBegins();
+    std::thread other_job([&] {
+      if (!c.another_job) return;
+      // Ends once the query waits for it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      release_wait.JobEnds();
+    });
+    const VersionAnswer answer =
+        QueryVersion(git, GitWorkTree{&directory, NativeFromAscii("/src"),
+                                      std::chrono::milliseconds(5000), &release_wait});
+    other_job.join();
+    EXPECT_EQ(answer.version, Text(c.version)) << c.name;
+    EXPECT_EQ(answer.runs_not_started, c.runs_not_started) << c.name;
+    EXPECT_EQ(git.calls, c.calls) << c.name;
+  }
 }
 
 }  // namespace
