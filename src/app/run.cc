@@ -5,14 +5,15 @@
 
 #include "app/exit_status.h"
 #include "app/options.h"
+#include "app/parallelism.h"
 #include "app/source_date_epoch.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/limits.h"
 #include "platform/startup.h"
+#include "stamp/console_line.h"
+#include "stamp/stamp_repository.h"
 #include "util/utf8.h"
-#include "walk/console_line.h"
-#include "walk/stamp_repository.h"
 #include "walk/walk.h"
 
 namespace verstamp {
@@ -37,13 +38,7 @@ bool ReadSourceDateEpoch(std::optional<ClockReading>& clock) {
   return true;
 }
 
-void Show(const WalkReport& report, int git_timeout_seconds) {
-  if (!report.outcome) {
-    Complain(NativeFromAscii("cannot open ") + report.unwalked_path + NativeFromAscii(": ") +
-             report.reason);
-    return;
-  }
-  const RepositoryOutcome& outcome = *report.outcome;
+void Show(const RepositoryOutcome& outcome, int git_timeout_seconds) {
   // git's own complaints first, so they stand just before the line they
   // belong to.
   PassOnToStandardError(outcome.answer.git_errors);
@@ -57,35 +52,6 @@ void Show(const WalkReport& report, int git_timeout_seconds) {
              outcome.path);
   }
   WriteToConsole(ConsoleLine(outcome));
-}
-
-// How many repositories are stamped at once, and how many threads walk:
-// each running git needs up to five descriptors, each job waiting to start
-// one, each walking thread one for every directory on its way down. The
-// walking threads share a budget of kPerWalkThread each; beyond it only the
-// one walking earliest goes deeper, with what is left.
-WalkSettings ChooseParallelism(std::optional<int> asked) {
-  constexpr std::size_t kPerJob = 7;
-  constexpr std::size_t kPerWalkThread = 32;
-  constexpr std::size_t kReserved = 64;
-  // Listing directories on one file system scales to about this many
-  // threads; more mostly wait for each other (bench/).
-  constexpr std::size_t kMaxWalkThreads = 8;
-  // Reports waiting for the ones before them hold no descriptor, only text.
-  constexpr std::size_t kWindow = 256;
-  const std::size_t limit = OpenFileLimit();
-  const std::size_t spare = limit > kReserved ? limit - kReserved : 0;
-  WalkSettings walk;
-  const std::size_t wanted = asked ? static_cast<std::size_t>(*asked) : ProcessorCount();
-  walk.jobs = std::max<std::size_t>(1, std::min(wanted, spare / (2 * kPerJob)));
-  if (walk.jobs > 1) {
-    const std::size_t left = spare - walk.jobs * kPerJob;
-    walk.threads = std::clamp<std::size_t>(left / (2 * kPerWalkThread), 1,
-                                           std::min(kMaxWalkThreads, walk.jobs));
-    walk.window = kWindow;
-    walk.descriptors = walk.threads * kPerWalkThread;
-  }
-  return walk;
 }
 
 ExitStatus Stamp(const Options& options) {
@@ -102,14 +68,19 @@ ExitStatus Stamp(const Options& options) {
   }
   bool any_error = false;
   WalkHandlers handlers;
-  handlers.stamp = [&](const FoundRepository& repository) {
-    return StampRepository(repository, settings, git);
+  handlers.stamp = [&](const FoundRepository& repository) -> WalkReport {
+    // On a job thread; what is shown, and counted, on the calling thread.
+    return [&, outcome = StampRepository(repository, settings, git)] {
+      any_error = any_error || CarriesError(outcome);
+      Show(outcome, options.git_timeout_seconds);
+    };
   };
-  handlers.report = [&](WalkReport&& report) {
-    any_error = any_error || !report.outcome || CarriesError(*report.outcome);
-    Show(report, options.git_timeout_seconds);
+  handlers.unwalked = [&](const NativeString& path, const NativeString& reason) {
+    any_error = true;
+    Complain(NativeFromAscii("cannot open ") + path + NativeFromAscii(": ") + reason);
   };
-  WalkSettings walk = ChooseParallelism(options.jobs);
+  WalkSettings walk = ChooseParallelism(
+      options.jobs, ParallelismLimits{ProcessorCount(), OpenFileLimit(), ProcessLimit()});
   walk.include_root = options.include_root;
   const std::optional<NativeString> failure = WalkTree(options.root, walk, handlers);
   if (failure) {

@@ -11,4 +11,8 @@ std::size_t ProcessorCount();
 // How many files, pipes and directories this process may hold open at once.
 std::size_t OpenFileLimit();
 
+// How many processes, threads included, this process's user may run at once
+// (Linux: RLIMIT_NPROC, which does not hold root); no bound elsewhere.
+std::size_t ProcessLimit();
+
 }  // namespace verstamp

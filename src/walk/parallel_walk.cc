@@ -158,7 +158,7 @@ void ParallelWalk::ReportAll() {
       --held_;
       lock.unlock();
       room_ready_.notify_all();
-      handlers_.report(std::move(finding->report));
+      finding->report();
       lock.lock();
     } else if (first.closed) {
       first_ = std::move(first.next);
@@ -243,9 +243,11 @@ void ParallelWalk::Enter(const Step& step, Steps& steps, Segment* segment, bool 
     directory->counted_by = this;
   }
   const auto unwalked = [&](const NativeString& reason) {
-    WalkReport report{std::nullopt, directory->path, reason};
+    WalkReport report = [this, path = directory->path, reason] {
+      handlers_.unwalked(path, reason);
+    };
     if (here) {
-      handlers_.report(std::move(report));
+      report();
     } else {
       Add(segment, std::make_shared<Finding>(Finding{std::move(report), true}));
     }
@@ -267,36 +269,37 @@ void ParallelWalk::Enter(const Step& step, Steps& steps, Segment* segment, bool 
 
 void ParallelWalk::Leave(Step&& step, Segment* segment, bool here) {
   const std::shared_ptr<WalkedDirectory>& directory = step.directory;
-  FoundRepository found{// Shares the walked directory: threads may still be listing below it.
-                        std::shared_ptr<const Directory>(directory, &directory->opening.directory),
-                        directory->path, step.parent->listing.subdirectories[step.index].created,
-                        AbsolutePath(step.parent->opening.directory), &release_wait_};
+  FoundRepository found = FindRepository(
+      // Shares the walked directory: threads may still be listing below it.
+      std::shared_ptr<const Directory>(directory, &directory->opening.directory), directory->path,
+      step.parent->listing.subdirectories[step.index].created, &step.parent->opening.directory,
+      &release_wait_);
   if (here) {
-    handlers_.report(WalkReport{StampAsJob(std::move(found)), {}, {}});
+    StampAsJob(std::move(found))();
     return;
   }
   auto finding = std::make_shared<Finding>();
   Add(segment, finding);
   jobs_->Give([this, finding, found = std::move(found)]() mutable {
-    RepositoryOutcome outcome = StampAsJob(std::move(found));
+    WalkReport report = StampAsJob(std::move(found));
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      finding->report.outcome = std::move(outcome);
+      finding->report = std::move(report);
       finding->ready = true;
     }
     report_ready_.notify_one();
   });
 }
 
-RepositoryOutcome ParallelWalk::StampAsJob(FoundRepository found) {
+WalkReport ParallelWalk::StampAsJob(FoundRepository found) {
   release_wait_.JobBegins();
-  RepositoryOutcome outcome = handlers_.stamp(found);
+  WalkReport report = handlers_.stamp(found);
   // Its directory is let go before its end is counted, so that a step
   // waiting for that end finds the descriptor free when this job held the
   // last of it.
   found.directory.reset();
   release_wait_.JobEnds();
-  return outcome;
+  return report;
 }
 
 void ParallelWalk::Add(Segment* segment, std::shared_ptr<Finding> finding) {

@@ -102,7 +102,7 @@ class ParallelWalk {
   void Enter(const Step& step, Steps& steps, Segment* segment, bool here);
   void Leave(Step&& step, Segment* segment, bool here);
   // Stamps on this thread as one of the jobs that ReleaseWait counts.
-  RepositoryOutcome StampAsJob(FoundRepository found);
+  WalkReport StampAsJob(FoundRepository found);
   void Add(Segment* segment, std::shared_ptr<Finding> finding);
   // Gives the last subdirectory still to enter to a thread that is idle.
   void Share(Steps& steps, Segment* segment);

@@ -19,11 +19,10 @@ std::optional<NativeString> WalkTree(const NativeString& root, const WalkSetting
     walk.WalkBelow(top);
   }
   if (settings.include_root && top->holds_git) {
-    std::optional<NativeString> ceiling = AbsolutePath(top->opening.directory);
-    if (ceiling) ceiling = JoinPath(*ceiling, NativeFromAscii(".."));
-    const FoundRepository found{std::shared_ptr<const Directory>(top, &top->opening.directory),
-                                root, std::nullopt, std::move(ceiling)};
-    handlers.report(WalkReport{handlers.stamp(found), {}, {}});
+    const FoundRepository found =
+        FindRepository(std::shared_ptr<const Directory>(top, &top->opening.directory), root,
+                       std::nullopt, nullptr, nullptr);
+    handlers.stamp(found)();
   }
   return std::nullopt;
 }

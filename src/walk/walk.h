@@ -5,28 +5,25 @@
 #include <optional>
 
 #include "platform/native_string.h"
-#include "walk/repository_outcome.h"
-#include "walk/stamp_repository.h"
+#include "walk/found_repository.h"
 
 namespace verstamp {
 
-// One step of the walk as it is shown: a repository's outcome, or a
-// directory below the root that could not be opened or listed because the
-// process had no descriptor or handle left (its subtree is not walked).
-struct WalkReport {
-  std::optional<RepositoryOutcome> outcome;
-  NativeString unwalked_path;
-  NativeString reason;  // in the system's words
-};
+// What shows one step of the walk, called on the calling thread in the
+// walk's depth-first order. The walk knows nothing of what a stamp comes to:
+// it only keeps each report until those before it have been made.
+using WalkReport = std::function<void()>;
 
 struct WalkHandlers {
-  // Stamps a repository, a directory that holds ".git", once the walk has
-  // come past its subtree: on the job threads, several at once, when there
-  // are any.
-  std::function<RepositoryOutcome(const FoundRepository&)> stamp;
-  // Each report, on the calling thread, in the walk's depth-first order:
-  // repositories innermost first, whatever order they were stamped in.
-  std::function<void(WalkReport&&)> report;
+  // Stamps a repository once the walk has come past its subtree, on the job
+  // threads, several at once, when there are any; what it returns reports
+  // the outcome: repositories innermost first, whatever order they were
+  // stamped in.
+  std::function<WalkReport(const FoundRepository&)> stamp;
+  // Reports a directory below the root that could not be opened or listed
+  // because the process had no descriptor or handle left (its subtree is not
+  // walked), with the system's reason; in the walk's order too.
+  std::function<void(const NativeString& path, const NativeString& reason)> unwalked;
 };
 
 struct WalkSettings {

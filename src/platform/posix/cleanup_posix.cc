@@ -65,8 +65,8 @@ bool StartInterruptCleanup() {
   return true;
 }
 
-CleanupLock::CleanupLock() { TheRegistry().BeginStep(); }
-CleanupLock::~CleanupLock() { TheRegistry().EndStep(); }
+CleanupStep::CleanupStep() { TheRegistry().BeginStep(); }
+CleanupStep::~CleanupStep() { TheRegistry().EndStep(); }
 
 void RegisterTemporaryFile(int directory_fd, const std::string& name) {
   TheRegistry().AddFile({directory_fd, name});

@@ -39,7 +39,7 @@ int CreateTemporary(int directory_fd, const NativeString& name, std::string& tem
     temporary = base;
     if (attempt > 0) temporary.append("-").append(std::to_string(attempt));
     temporary.append(".tmp");
-    const CleanupLock lock;
+    const CleanupStep step;
     const int fd = openat(directory_fd, temporary.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0) {
@@ -53,7 +53,7 @@ int CreateTemporary(int directory_fd, const NativeString& name, std::string& tem
 }
 
 void RemoveTemporary(int directory_fd, const std::string& temporary) {
-  const CleanupLock lock;
+  const CleanupStep step;
   unlinkat(directory_fd, temporary.c_str(), 0);
   ForgetTemporaryFile(directory_fd, temporary);
 }
@@ -108,7 +108,7 @@ WriteOutcome WriteReplacement(const Directory& directory, const NativeString& na
   }
   ok = close(fd) == 0 && ok;
   if (ok) {
-    const CleanupLock lock;
+    const CleanupStep step;
     ok = renameat(directory_fd, temporary.c_str(), directory_fd, name.c_str()) == 0;
     if (ok) ForgetTemporaryFile(directory_fd, temporary);
   }

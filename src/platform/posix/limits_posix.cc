@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "platform/limits.h"
 #include "platform/posix/linux_posix.h"
@@ -23,6 +24,15 @@ std::size_t ProcessorCount() {
 std::size_t OpenFileLimit() {
   struct rlimit limit {};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1 << 20;
+  return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+std::size_t ProcessLimit() {
+  struct rlimit limit {};
+  // The kernel does not hold root (its capabilities) to the limit.
+  if (geteuid() == 0 || getrlimit(RLIMIT_NPROC, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return 1 << 20;
+  }
   return static_cast<std::size_t>(limit.rlim_cur);
 }
 

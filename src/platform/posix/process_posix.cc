@@ -158,10 +158,10 @@ Exit ExitOf(pid_t pid) {
 // Whether the child has exited; then ends what it left in its process group
 // and reaps it, recording its status. The group is ended while the exited
 // child is not yet reaped, so its number cannot have been taken by another
-// group; and under the cleanup lock, so that an interrupt never signals a
+// group; and inside a CleanupStep, so that an interrupt never signals a
 // group whose number was freed by the reaping.
 bool Reaped(pid_t pid, int& status) {
-  const CleanupLock lock;
+  const CleanupStep step;
   const Exit exit = ExitOf(pid);
   if (exit == Exit::kRunning) return false;
   status = -1;
@@ -320,7 +320,7 @@ ChildResult RunProgram(const Program& program, const ChildRequest& request) {
 
   pid_t pid = 0;
   {
-    const CleanupLock lock;
+    const CleanupStep step;
     // EAGAIN: the user has no process left (RLIMIT_NPROC); EMFILE: the
     // child, which starts with a copy of this process's descriptors, found
     // none left for /dev/null.
@@ -344,7 +344,7 @@ ChildResult RunProgram(const Program& program, const ChildRequest& request) {
     {
       // The child and every process it started; not yet reaped, so the
       // group's number is still its own.
-      const CleanupLock lock;
+      const CleanupStep step;
       kill(-pid, SIGKILL);
       ForgetChild(pid);
     }

@@ -31,8 +31,8 @@ void StartInterruptCleanup() {
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
-CleanupLock::CleanupLock() { TheRegistry().BeginStep(); }
-CleanupLock::~CleanupLock() { TheRegistry().EndStep(); }
+CleanupStep::CleanupStep() { TheRegistry().BeginStep(); }
+CleanupStep::~CleanupStep() { TheRegistry().EndStep(); }
 
 void RegisterTemporaryFile(const std::wstring& path) { TheRegistry().AddFile(path); }
 

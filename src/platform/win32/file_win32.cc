@@ -21,7 +21,7 @@ bool IsPlainFile(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
 
 // Removes a temporary file that is not to be put in place.
 void Discard(const std::wstring& temporary) {
-  const CleanupLock lock;
+  const CleanupStep step;
   DeleteFileW(temporary.c_str());
   ForgetTemporaryFile(temporary);
 }
@@ -34,7 +34,7 @@ bool PutInPlace(const std::wstring& temporary, const std::wstring& path) {
   for (std::size_t attempt = 0;; ++attempt) {
     DWORD error = ERROR_SUCCESS;
     {
-      const CleanupLock lock;
+      const CleanupStep step;
       if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         ForgetTemporaryFile(temporary);
         return true;

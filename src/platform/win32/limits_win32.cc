@@ -13,4 +13,6 @@ std::size_t ProcessorCount() {
 // matters.
 std::size_t OpenFileLimit() { return 1 << 20; }
 
+std::size_t ProcessLimit() { return 1 << 20; }
+
 }  // namespace verstamp

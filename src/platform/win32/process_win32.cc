@@ -329,7 +329,7 @@ ChildResult RunProgram(const Program& program, const ChildRequest& request) {
   BOOL created = FALSE;
   bool admitted = false;
   {
-    const CleanupLock lock;
+    const CleanupStep step;
     created =
         job.valid() && CreateProcessW(command.application.c_str(), command.line.data(), nullptr,
                                       nullptr, TRUE, flags, environment.data(),
@@ -391,7 +391,7 @@ ChildResult RunProgram(const Program& program, const ChildRequest& request) {
     if (signaled != WAIT_TIMEOUT) break;
   }
   {
-    const CleanupLock lock;
+    const CleanupStep step;
     // The child and every process it started.
     if (!exited) TerminateJobObject(job.get(), 1);
     ForgetJob(job.get());

@@ -20,7 +20,7 @@ inline UniqueHandle CreateTemporaryFile(const std::wstring& path, DWORD attribut
   const std::wstring base = path + L".verstamp-" + std::to_wstring(GetCurrentProcessId());
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = base + (attempt == 0 ? L"" : L"-" + std::to_wstring(attempt)) + L".tmp";
-    const CleanupLock lock;
+    const CleanupStep step;
     UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                                   CREATE_NEW, attributes, nullptr));
     if (file.valid()) {

@@ -78,16 +78,10 @@ class TreeFixture : public ::testing::Test {
       }
       run.stamped.push_back(path);
       stamped.notify_all();
-      RepositoryOutcome outcome;
-      outcome.path = repository.path;
-      return outcome;
+      return [&run, path] { run.reported.push_back(path); };
     };
-    handlers.report = [&](WalkReport&& report) {
-      if (!report.outcome) {
-        ADD_FAILURE() << "no descriptor left";
-        return;
-      }
-      run.reported.emplace_back(report.outcome->path.begin(), report.outcome->path.end());
+    handlers.unwalked = [](const NativeString&, const NativeString&) {
+      ADD_FAILURE() << "no descriptor left";
     };
     const NativeString root = root_.native();
     EXPECT_FALSE(WalkTree(root, settings, handlers));
@@ -146,11 +140,13 @@ TEST_F(TreeFixture, TheRootIsStampedOnlyWhenAskedFor) {
 
 TEST_F(TreeFixture, ARootThatCannotBeListedIsReported) {
   WalkHandlers handlers;
-  handlers.stamp = [](const FoundRepository&) {
+  handlers.stamp = [](const FoundRepository&) -> WalkReport {
     ADD_FAILURE() << "nothing to stamp";
-    return RepositoryOutcome{};
+    return [] {};
   };
-  handlers.report = [](WalkReport&&) { ADD_FAILURE() << "nothing to report"; };
+  handlers.unwalked = [](const NativeString&, const NativeString&) {
+    ADD_FAILURE() << "nothing to report";
+  };
   const NativeString missing = (root_ / "missing").native();
   const std::optional<NativeString> failure =
       WalkTree(missing, WalkSettings{false, 4, 4, 16}, handlers);

@@ -126,7 +126,7 @@ TEST_F(FileTest, TheTemporaryFileCanBeRemovedWhileItIsWritten) {
   EXPECT_TRUE(WriteAll(file.get(), "partial"));
   file.Close();
   {
-    const CleanupLock lock;
+    const CleanupStep step;
     ForgetTemporaryFile(temporary);
   }
   EXPECT_EQ(Names(), std::vector<std::wstring>{});

@@ -1,4 +1,4 @@
-#include "walk/console_line.h"
+#include "stamp/console_line.h"
 
 #include <gtest/gtest.h>
 

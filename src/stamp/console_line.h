@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/native_string.h"
-#include "walk/repository_outcome.h"
+#include "stamp/repository_outcome.h"
 
 namespace verstamp {
 

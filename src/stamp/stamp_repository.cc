@@ -1,4 +1,4 @@
-#include "walk/stamp_repository.h"
+#include "stamp/stamp_repository.h"
 
 #include "git/git_ceiling.h"
 #include "header/header_files.h"
