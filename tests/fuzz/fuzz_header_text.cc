@@ -85,8 +85,14 @@ std::string Hex(unsigned value, std::size_t width) {
 // Each line's expected value, in kLines' order.
 std::array<Text, 10> ExpectedValues(TextView version, const ClockReading& clock) {
   const long long short_year = clock.year - 2000LL;
+  // YYMMDD; a leading 0 (the years 2000 to 2009) would make it an octal
+  // literal, so the same digits stand without it.
+  std::string version_date = Padded(short_year, 2) + Padded(clock.month, 2) + Padded(clock.day, 2);
+  if (short_year >= 0 && short_year <= 9) {
+    version_date.erase(0, version_date.find_first_not_of('0'));
+  }
   const std::array<std::string, 8> dates = {
-      Padded(short_year, 2) + Padded(clock.month, 2) + Padded(clock.day, 2),
+      version_date,
       Hex(static_cast<unsigned>(clock.year), 4) + Hex(static_cast<unsigned>(clock.month), 2) +
           Hex(static_cast<unsigned>(clock.day), 2),
       Padded(clock.year, 4) + "-" + Padded(clock.month, 2) + "-" + Padded(clock.day, 2),
