@@ -1,6 +1,5 @@
 #pragma once
 
-#include <compare>
 #include <cstdint>
 
 namespace verstamp {
@@ -11,7 +10,12 @@ struct FileTime {
   std::int64_t seconds = 0;  // since 1970-01-01 00:00 UTC, negative before
   std::int32_t nanoseconds = 0;
 
-  friend auto operator<=>(const FileTime&, const FileTime&) = default;
+  friend bool operator==(const FileTime&, const FileTime&) = default;
+  // Earlier in time. (Not a defaulted <=>, which clang-tidy 14 reads as a
+  // comparison with a literal 0 it would have be nullptr.)
+  friend bool operator<(const FileTime& a, const FileTime& b) {
+    return a.seconds != b.seconds ? a.seconds < b.seconds : a.nanoseconds < b.nanoseconds;
+  }
 };
 
 // Windows counts 100-nanosecond ticks since 1601-01-01 00:00 UTC.
