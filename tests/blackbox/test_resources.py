@@ -173,12 +173,17 @@ for f in "$mnt"/root/app/*; do echo "file $(basename "$f") $(sha256sum < "$f" | 
 
     # The same on a ramfs, which keeps no birth time: the headers get the
     # directory's modification time, run after run.
-    NO_BIRTH_TIME = r"""
+    # A copy of the tree ($1) on a ramfs of its own, at $mnt/root; the rest of
+    # the arguments are the command line.
+    ON_RAMFS = r"""
 set -e
 tree=$1; shift
 mnt=$(mktemp -d)
 mount -t ramfs ramfs "$mnt"
 cp -a "$tree" "$mnt/root"
+"""
+
+    NO_BIRTH_TIME = ON_RAMFS + r"""
 app="$mnt/root/app"
 echo "directory $(stat -c %.9Y "$app")"
 for run in 1 2; do
@@ -188,13 +193,18 @@ for run in 1 2; do
 done
 """
 
-    def test_without_a_birth_time_the_directory_keeps_its_time(self):
+    def run_mounted(self, script):
+        """Runs `script` in a mount namespace of its own with the tree and
+        the executable as its arguments; returns its output lines."""
         result = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c",
-                                 self.NO_BIRTH_TIME, "sh", self.root, self.verstamp_path()],
+                                 script, "sh", self.root, self.verstamp_path()],
                                 env=self.run_env({}), stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, timeout=120)
         self.assertEqual(result.returncode, 0, result.stderr)
-        lines = result.stdout.decode().splitlines()
+        return result.stdout.decode().splitlines()
+
+    def test_without_a_birth_time_the_directory_keeps_its_time(self):
+        lines = self.run_mounted(self.NO_BIRTH_TIME)
         directory = lines[0].split()[1]
         self.assertEqual(lines, [f"directory {directory}",
                                  f"directory {directory}", f"headers {directory} {directory}",
@@ -203,12 +213,7 @@ done
 
     # Three runs at once, round after round, on a ramfs: each sees the
     # directories while the others have temporary files in them.
-    CONCURRENT_NO_BIRTH_TIME = r"""
-set -e
-tree=$1; shift
-mnt=$(mktemp -d)
-mount -t ramfs ramfs "$mnt"
-cp -a "$tree" "$mnt/root"
+    CONCURRENT_NO_BIRTH_TIME = ON_RAMFS + r"""
 for app in "$mnt"/root/*/; do echo "before $(basename "$app") $(stat -c %.9Y "$app")"; done
 "$@" "$mnt/root" > /dev/null
 for round in 1 2 3 4 5 6 7 8; do
@@ -224,13 +229,7 @@ done
     def test_concurrent_runs_without_a_birth_time_keep_every_time(self):
         for number in range(12):
             self.make_repo(f"app{number:02d}", commits=2, tag="v1")
-        result = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c",
-                                 self.CONCURRENT_NO_BIRTH_TIME, "sh", self.root,
-                                 self.verstamp_path()],
-                                env=self.run_env({}), stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, timeout=120)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        lines = result.stdout.decode().splitlines()
+        lines = self.run_mounted(self.CONCURRENT_NO_BIRTH_TIME)
         before = dict(line.split()[1:] for line in lines if line.startswith("before "))
         self.assertEqual(len(before), 13)
         expected = []
