@@ -93,7 +93,7 @@ class TreeFixture : public ::testing::Test {
 
 TEST_F(TreeFixture, ReportsComeInTheSameOrderWhateverOrderStampsFinishIn) {
   MakeTree();
-  const Run serial = Walk(WalkSettings{true, 1, 0, 0});
+  const Run serial = Walk(WalkSettings{.include_root = true, .jobs = 1});
   ASSERT_GT(serial.reported.size(), 12u);
   EXPECT_EQ(serial.stamped, serial.reported);
   // Innermost first, the root last.
@@ -117,7 +117,11 @@ TEST_F(TreeFixture, ReportsComeInTheSameOrderWhateverOrderStampsFinishIn) {
     // Not the root: it is stamped after the walk, alone.
     const std::vector<std::string> pairs(serial.reported.begin(), serial.reported.end() - 1);
     for (int round = 0; round < 2; ++round) {
-      const Run run = Walk(WalkSettings{true, c.jobs, c.threads, c.window, c.descriptors},
+      const Run run = Walk(WalkSettings{.include_root = true,
+                                        .jobs = c.jobs,
+                                        .threads = c.threads,
+                                        .window = c.window,
+                                        .descriptors = c.descriptors},
                            side_by_side ? pairs : std::vector<std::string>{});
       EXPECT_EQ(run.reported, serial.reported)
           << c.jobs << " jobs, " << c.threads << " threads, window " << c.window;
@@ -131,8 +135,10 @@ TEST_F(TreeFixture, ReportsComeInTheSameOrderWhateverOrderStampsFinishIn) {
 
 TEST_F(TreeFixture, TheRootIsStampedOnlyWhenAskedFor) {
   MakeTree();
-  const std::vector<std::string> without = Walk(WalkSettings{false, 4, 4, 16}).reported;
-  std::vector<std::string> with = Walk(WalkSettings{true, 4, 4, 16}).reported;
+  const std::vector<std::string> without =
+      Walk(WalkSettings{.jobs = 4, .threads = 4, .window = 16}).reported;
+  std::vector<std::string> with =
+      Walk(WalkSettings{.include_root = true, .jobs = 4, .threads = 4, .window = 16}).reported;
   ASSERT_EQ(with.back(), root_.string());
   with.pop_back();
   EXPECT_EQ(with, without);
@@ -149,7 +155,7 @@ TEST_F(TreeFixture, ARootThatCannotBeListedIsReported) {
   };
   const NativeString missing = (root_ / "missing").native();
   const std::optional<NativeString> failure =
-      WalkTree(missing, WalkSettings{false, 4, 4, 16}, handlers);
+      WalkTree(missing, WalkSettings{.jobs = 4, .threads = 4, .window = 16}, handlers);
   ASSERT_TRUE(failure.has_value());
   EXPECT_FALSE(failure->empty());
 }
