@@ -98,10 +98,10 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
         return parsed;
       }
       parsed.options.git_timeout_seconds = *seconds;
-    } else if (const ValueOption::Match match = jobs.Take(arguments, next, value);
-               match != ValueOption::Match::kOther) {
+    } else if (const ValueOption::Match jobs_match = jobs.Take(arguments, next, value);
+               jobs_match != ValueOption::Match::kOther) {
       parsed.options.jobs =
-          match == ValueOption::Match::kValue ? PositiveNumber(value, kMaxJobs) : std::nullopt;
+          jobs_match == ValueOption::Match::kValue ? PositiveNumber(value, kMaxJobs) : std::nullopt;
       if (!parsed.options.jobs) {
         parsed.action = Action::kBadOption;
         parsed.message = NativeFromAscii(

@@ -106,7 +106,8 @@ std::string EncodeUtf8(TextView text) {
     const char16_t unit = text[i];
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {
-      const char32_t code_point = 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      const char32_t code_point = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                                  (static_cast<char32_t>(text[i + 1]) - 0xDC00);
       AppendUtf8(out, code_point);
       ++i;
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {

@@ -38,13 +38,14 @@ class TreeFixture : public ::testing::Test {
   // wide, some deep.
   void MakeTree() {
     std::mt19937 random(7);
-    for (int top = 0; top < 12; ++top) {
+    for (unsigned long top = 0; top < 12; ++top) {
       const fs::path branch = root_ / Numbered("t", top);
       fs::path deep = branch;
       for (int level = 0; level < 6; ++level) {
         deep /= Numbered("d", random() % 1000);
         fs::create_directories(deep);
-        for (int side = 0; side < 4; ++side) fs::create_directories(deep / Numbered("s", side));
+        for (unsigned long side = 0; side < 4; ++side)
+          fs::create_directories(deep / Numbered("s", side));
         if (random() % 3 == 0) fs::create_directories(deep / ".git");
       }
       if (top % 2 == 0) fs::create_directories(branch / ".git");
