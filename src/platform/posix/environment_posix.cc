@@ -6,7 +6,8 @@
 namespace verstamp {
 
 std::optional<std::string> EnvironmentValue(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
+  // verstamp never changes its environment, so no setenv can race this.
+  const char* value = std::getenv(std::string(name).c_str());  // NOLINT(concurrency-mt-unsafe)
   if (value == nullptr) return std::nullopt;
   return std::string(value);
 }

@@ -31,7 +31,8 @@ bool IsExecutableFile(const NativeString& path) {
 }
 
 std::string SearchPath() {
-  if (const char* path = std::getenv("PATH")) return path;
+  // verstamp never changes its environment, so no setenv can race this.
+  if (const char* path = std::getenv("PATH")) return path;  // NOLINT(concurrency-mt-unsafe)
   // The system's default, as the exec family uses it when PATH is unset.
   const std::size_t size = confstr(_CS_PATH, nullptr, 0);
   std::string fallback(size, '\0');
