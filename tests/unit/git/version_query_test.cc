@@ -31,7 +31,10 @@ class ScriptedGit final : public GitRunner {
     }
     call.append(" ").append(std::to_string(request.time_limit.count()));
     calls.push_back(call);
-    return request.arguments.front() == "describe" ? describe_ : rev_parse_;
+    ChildResult result = request.arguments.front() == "describe" ? describe_ : rev_parse_;
+    // As RunProgram does: error output that is not captured is not kept.
+    if (request.error_output == ErrorOutput::kDiscard) result.error_output.clear();
+    return result;
   }
 
   mutable std::vector<std::string> calls;
@@ -107,7 +110,9 @@ TEST(QueryVersion, KeepsWhatTheHashQueryComplained) {
   const VersionAnswer answer = QueryVersion(
       git, GitWorkTree{&directory, NativeFromAscii("/src"), std::chrono::milliseconds(5000)});
   EXPECT_EQ(answer.version, Text());
-  EXPECT_EQ(answer.git_errors, "describe's complaint\nfatal: ambiguous argument 'HEAD'\n");
+  // describe's complaint (a repository without tags) is no news; only the
+  // hash query's is shown.
+  EXPECT_EQ(answer.git_errors, "fatal: ambiguous argument 'HEAD'\n");
 }
 
 TEST(QueryVersion, WithoutACeilingGitIsNotRun) {
