@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/directory.h"
+#include "platform/posix/errors_posix.h"
 #include "platform/posix/linux_posix.h"
 
 namespace verstamp {
@@ -23,8 +24,8 @@ DirectoryOpening Opened(int fd, int error) {
     opening.directory = Directory(fd, {});
     return opening;
   }
-  opening.status = error == EMFILE || error == ENFILE ? DirectoryOpening::Status::kExhausted
-                                                      : DirectoryOpening::Status::kRefused;
+  opening.status = IsOutOfDescriptors(error) ? DirectoryOpening::Status::kExhausted
+                                             : DirectoryOpening::Status::kRefused;
   opening.failure = std::generic_category().message(error);
   return opening;
 }
@@ -82,7 +83,7 @@ Listing ListSubdirectories(const Directory& directory) {
     }
   };
   const auto fail = [&](int error) {
-    listing.exhausted = error == EMFILE || error == ENFILE;
+    listing.exhausted = IsOutOfDescriptors(error);
     listing.failure = std::generic_category().message(error);
     listing.subdirectories.clear();
     listing.git_entry = Listing::GitEntry::kAsk;

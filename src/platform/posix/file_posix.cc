@@ -7,6 +7,7 @@
 
 #include "platform/file.h"
 #include "platform/posix/cleanup_posix.h"
+#include "platform/posix/errors_posix.h"
 #include "platform/posix/write_all_posix.h"
 
 namespace verstamp {
@@ -27,8 +28,6 @@ bool ReadHead(int fd, std::size_t head_limit, std::string& head) {
   head.resize(filled);
   return true;
 }
-
-bool IsExhaustion(int error) { return error == EMFILE || error == ENFILE; }
 
 // A temporary file beside `name`, made and registered for removal on an
 // interrupt in one step; -1 when none can be made, with errno telling why.
@@ -75,7 +74,7 @@ ExistingFile InspectFile(const Directory& directory, const NativeString& name,
   // this process may not write is refused before any temporary file is made.
   const int fd =
       openat(directory_fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return ExistingFile{Kind::kRefused, {}, 0, {}, IsExhaustion(errno)};
+  if (fd < 0) return ExistingFile{Kind::kRefused, {}, 0, {}, IsOutOfDescriptors(errno)};
   ExistingFile existing{Kind::kReadable, {}, 0, {}};
   // Checked again on what was opened: the name may have changed meanwhile.
   const bool ok =
@@ -94,7 +93,8 @@ WriteOutcome WriteReplacement(const Directory& directory, const NativeString& na
   const int directory_fd = Descriptor(directory);
   std::string temporary;
   const int fd = CreateTemporary(directory_fd, name, temporary);
-  if (fd < 0) return IsExhaustion(errno) ? WriteOutcome::kExhausted : WriteOutcome::kNotCreated;
+  if (fd < 0)
+    return IsOutOfDescriptors(errno) ? WriteOutcome::kExhausted : WriteOutcome::kNotCreated;
   bool ok = existing.kind != ExistingFile::Kind::kReadable ||
             fchmod(fd, static_cast<mode_t>(existing.permissions)) == 0;
   ok = ok && WriteAll(fd, bytes);

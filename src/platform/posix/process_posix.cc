@@ -17,6 +17,7 @@
 
 #include "platform/first_line.h"
 #include "platform/posix/cleanup_posix.h"
+#include "platform/posix/errors_posix.h"
 #include "platform/posix/linux_posix.h"
 #include "platform/process.h"
 
@@ -115,7 +116,8 @@ class BoundedOutput final : public OutputReader {
   std::string text_;
 };
 
-bool IsExhaustion(int error) { return error == EMFILE || error == ENFILE || error == EAGAIN; }
+// Short of descriptors, or of processes (EAGAIN: the user's RLIMIT_NPROC).
+bool IsExhaustion(int error) { return IsOutOfDescriptors(error) || error == EAGAIN; }
 
 // A pipe from a child: only this process's end is non-blocking; the child
 // writes to its end as to any other output.
@@ -234,7 +236,7 @@ std::optional<NativeString> FindOnSearchPath(std::string_view name) {
   const std::string search_path = SearchPath();
   std::size_t start = 0;
   while (start <= search_path.size()) {
-    std::size_t end = search_path.find(':', start);
+    std::size_t end = search_path.find(kPathListSeparator, start);
     if (end == std::string::npos) end = search_path.size();
     const std::string_view entry(search_path.data() + start, end - start);
     // An empty or relative entry means a directory relative to wherever the

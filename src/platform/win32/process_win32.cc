@@ -252,7 +252,7 @@ std::optional<NativeString> FindOnSearchPath(std::string_view name) {
   const std::wstring wide_name(name.begin(), name.end());
   // The command interpreter would look in the current directory first; that
   // is the repository being stamped, so only absolute entries count.
-  for (std::wstring directory : Split(EnvironmentVariable(L"PATH"), L';')) {
+  for (std::wstring directory : Split(EnvironmentVariable(L"PATH"), kPathListSeparator)) {
     // An entry may stand in quotes.
     if (directory.size() >= 2 && directory.front() == L'"' && directory.back() == L'"') {
       directory = directory.substr(1, directory.size() - 2);
