@@ -1,8 +1,5 @@
 #include "app/run.h"
 
-#include <algorithm>
-#include <memory>
-
 #include "app/exit_status.h"
 #include "app/options.h"
 #include "app/parallelism.h"

@@ -25,7 +25,7 @@ std::optional<Text> ReadFirstLine(const GitRunner& git, const GitWorkTree& work_
   request.time_limit = work_tree.time_limit;
   ChildResult result = git.Run(request);
   while (result.status == ChildResult::Status::kNotStarted && result.exhausted &&
-         work_tree.release_wait != nullptr && work_tree.release_wait->JobAwaitsRelease()) {
+         JobAwaitsRelease(work_tree.release_wait)) {
     result = git.Run(request);
   }
   answer.git_errors += result.error_output;

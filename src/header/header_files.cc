@@ -27,17 +27,13 @@ struct HeaderKind {
 constexpr HeaderKind kVersionH{IsOwnVersionH, HoldsLongVersion};
 constexpr HeaderKind kVersionMbH{IsOwnVersionMbH, HoldsNarrowLongVersion};
 
-bool AwaitRelease(ReleaseWait* release_wait) {
-  return release_wait != nullptr && release_wait->JobAwaitsRelease();
-}
-
 // A step that failed for want of a descriptor starts again once another
 // job has ended, while one runs (see ReleaseWait).
 ExistingFile Inspect(const Directory& repository, const NativeString& name,
                      ReleaseWait* release_wait) {
   for (;;) {
     ExistingFile existing = InspectFile(repository, name, kHeadLimit);
-    if (!existing.exhausted || !AwaitRelease(release_wait)) return existing;
+    if (!existing.exhausted || !JobAwaitsRelease(release_wait)) return existing;
   }
 }
 
@@ -60,7 +56,7 @@ HeaderOutcome WriteHeader(const Directory& repository, const NativeString& name,
   }
   WriteOutcome written = WriteReplacement(repository, name, bytes, existing, stamp);
   // Nothing was made: the replacement starts again.
-  while (written == WriteOutcome::kExhausted && AwaitRelease(release_wait)) {
+  while (written == WriteOutcome::kExhausted && JobAwaitsRelease(release_wait)) {
     written = WriteReplacement(repository, name, bytes, existing, stamp);
   }
   switch (written) {

@@ -56,4 +56,10 @@ class ReleaseWait {
   std::uint64_t ends_ = 0;
 };
 
+// For a step of a job that may have no ReleaseWait (stamped alone, as the
+// root is): false at once without one.
+inline bool JobAwaitsRelease(ReleaseWait* release_wait) {
+  return release_wait != nullptr && release_wait->JobAwaitsRelease();
+}
+
 }  // namespace verstamp
