@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "walk/parallel_walk.h"
+#include "walk/sequential_walk.h"
+#include "walk/walk_steps.h"
+#include "walk/walked_directory.h"
 
 namespace verstamp {
 
@@ -14,7 +17,11 @@ std::optional<NativeString> WalkTree(const NativeString& root, const WalkSetting
   if (top->opening.status != DirectoryOpening::Status::kOpened) return top->opening.failure;
   ListAndLook(*top);
   if (top->listing.failure) return top->listing.failure;
-  {
+  if (settings.threads == 0) {
+    WalkSteps steps;
+    PushEnterSteps(top, steps);
+    WalkInOrder(std::move(steps), handlers, nullptr, nullptr);
+  } else {
     ParallelWalk walk(settings, handlers);
     walk.WalkBelow(top);
   }
