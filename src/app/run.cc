@@ -6,6 +6,7 @@
 #include "app/source_date_epoch.h"
 #include "platform/console.h"
 #include "platform/environment.h"
+#include "platform/failure.h"
 #include "platform/limits.h"
 #include "platform/startup.h"
 #include "stamp/console_line.h"
@@ -79,9 +80,10 @@ ExitStatus Stamp(const Options& options) {
   WalkSettings walk = ChooseParallelism(
       options.jobs, ParallelismLimits{ProcessorCount(), OpenFileLimit(), ProcessLimit()});
   walk.include_root = options.include_root;
-  const std::optional<NativeString> failure = WalkTree(options.root, walk, handlers);
-  if (failure) {
-    Complain(NativeFromAscii("cannot list ") + options.root + NativeFromAscii(": ") + *failure);
+  const Result<void> walked = WalkTree(options.root, walk, handlers);
+  if (!walked) {
+    Complain(NativeFromAscii("cannot list ") + options.root + NativeFromAscii(": ") +
+             walked.error().reason);
     return ExitStatus::kUsageError;
   }
   return options.strict && any_error ? ExitStatus::kErrorShown : ExitStatus::kDone;

@@ -18,9 +18,10 @@ const NativeString& GitMarker() {
 }  // namespace
 
 void ListAndLook(WalkedDirectory& directory) {
-  if (directory.opening.status != DirectoryOpening::Status::kOpened) return;
-  directory.listing = ListSubdirectories(directory.opening.directory);
-  switch (directory.listing.git_entry) {
+  if (!directory.opening) return;
+  directory.listing = ListSubdirectories(*directory.opening);
+  // A directory that could not be listed may hold ".git" all the same.
+  switch (directory.listing ? directory.listing->git_entry : Listing::GitEntry::kAsk) {
     case Listing::GitEntry::kAbsent:
       directory.holds_git = false;
       break;
@@ -28,7 +29,7 @@ void ListAndLook(WalkedDirectory& directory) {
       directory.holds_git = true;
       break;
     case Listing::GitEntry::kAsk:
-      directory.holds_git = HasEntry(directory.opening.directory, GitMarker());
+      directory.holds_git = HasEntry(*directory.opening, GitMarker());
       break;
   }
 }
@@ -37,7 +38,7 @@ WalkedDirectory::~WalkedDirectory() {
   if (counted_by == nullptr) return;
   // Closed before it is counted out, so that a thread let go on by the
   // count finds the descriptor free.
-  opening.directory.Close();
+  opening->Close();
   counted_by->Closed();
 }
 
@@ -127,7 +128,7 @@ void ParallelWalk::Stop() {
 }
 
 void ParallelWalk::WalkBelow(const std::shared_ptr<WalkedDirectory>& top) {
-  const std::size_t count = top->listing.subdirectories.size();
+  const std::size_t count = top->listing->subdirectories.size();
   if (count == 0) return;
   auto segment = std::make_unique<Segment>();
   // The first subdirectory on top: it is entered first.
@@ -229,16 +230,15 @@ void ParallelWalk::Walk(Steps steps, Segment* segment, bool here) {
 }
 
 void ParallelWalk::Enter(const Step& step, Steps& steps, Segment* segment, bool here) {
-  const DirectoryEntry& entry = step.parent->listing.subdirectories[step.index];
+  const DirectoryEntry& entry = step.parent->listing->subdirectories[step.index];
   auto directory = std::make_shared<WalkedDirectory>();
   directory->path = JoinPath(step.parent->path, entry.name);
-  directory->opening = OpenSubdirectory(step.parent->opening.directory, entry.name);
+  directory->opening = OpenSubdirectory(*step.parent->opening, entry.name);
   // Running jobs take descriptors too, and give them back when they end.
-  while (directory->opening.status == DirectoryOpening::Status::kExhausted &&
-         release_wait_.WalkAwaitsRelease()) {
-    directory->opening = OpenSubdirectory(step.parent->opening.directory, entry.name);
+  while (IsExhausted(directory->opening) && release_wait_.WalkAwaitsRelease()) {
+    directory->opening = OpenSubdirectory(*step.parent->opening, entry.name);
   }
-  if (directory->opening.status == DirectoryOpening::Status::kOpened) {
+  if (directory->opening) {
     ++open_;
     directory->counted_by = this;
   }
@@ -252,17 +252,17 @@ void ParallelWalk::Enter(const Step& step, Steps& steps, Segment* segment, bool 
       Add(segment, std::make_shared<Finding>(Finding{std::move(report), true}));
     }
   };
-  if (directory->opening.status == DirectoryOpening::Status::kExhausted) {
-    unwalked(directory->opening.failure);
-  }
-  if (directory->opening.status != DirectoryOpening::Status::kOpened) return;
+  if (IsExhausted(directory->opening)) unwalked(directory->opening.error().reason);
+  if (!directory->opening) return;
   ListAndLook(*directory);
-  while (directory->listing.exhausted && release_wait_.WalkAwaitsRelease()) ListAndLook(*directory);
-  const Listing& listing = directory->listing;
-  if (listing.exhausted) unwalked(*listing.failure);
+  while (IsExhausted(directory->listing) && release_wait_.WalkAwaitsRelease()) {
+    ListAndLook(*directory);
+  }
+  const Result<Listing>& listing = directory->listing;
+  if (IsExhausted(listing)) unwalked(listing.error().reason);
   steps.push_back(Step{Step::Kind::kLeave, step.parent, step.index, directory, nullptr});
-  if (listing.failure) return;
-  for (std::size_t index = listing.subdirectories.size(); index-- > 0;) {
+  if (!listing) return;
+  for (std::size_t index = listing->subdirectories.size(); index-- > 0;) {
     steps.push_back(Step{Step::Kind::kEnter, directory, index, nullptr, nullptr});
   }
 }
@@ -271,8 +271,8 @@ void ParallelWalk::Leave(Step&& step, Segment* segment, bool here) {
   const std::shared_ptr<WalkedDirectory>& directory = step.directory;
   FoundRepository found = FindRepository(
       // Shares the walked directory: threads may still be listing below it.
-      std::shared_ptr<const Directory>(directory, &directory->opening.directory), directory->path,
-      step.parent->listing.subdirectories[step.index].created, &step.parent->opening.directory,
+      std::shared_ptr<const Directory>(directory, &directory->opening.value()), directory->path,
+      step.parent->listing->subdirectories[step.index].created, &step.parent->opening.value(),
       &release_wait_);
   if (here) {
     StampAsJob(std::move(found))();

@@ -26,8 +26,8 @@ struct WalkedDirectory {
   ~WalkedDirectory();
 
   NativeString path;  // as the walk formed it from the root as typed
-  DirectoryOpening opening;
-  Listing listing;
+  Result<Directory> opening;
+  Result<Listing> listing;
   bool holds_git = false;
   // The walk that counts its descriptor or handle, told when it is closed.
   ParallelWalk* counted_by = nullptr;

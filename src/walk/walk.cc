@@ -6,25 +6,25 @@
 
 namespace verstamp {
 
-std::optional<NativeString> WalkTree(const NativeString& root, const WalkSettings& settings,
-                                     const WalkHandlers& handlers) {
+Result<void> WalkTree(const NativeString& root, const WalkSettings& settings,
+                      const WalkHandlers& handlers) {
   auto top = std::make_shared<WalkedDirectory>();
   top->path = root;
   top->opening = OpenRootDirectory(root);
-  if (top->opening.status != DirectoryOpening::Status::kOpened) return top->opening.failure;
+  if (!top->opening) return top->opening.error();
   ListAndLook(*top);
-  if (top->listing.failure) return top->listing.failure;
+  if (!top->listing) return top->listing.error();
   {
     ParallelWalk walk(settings, handlers);
     walk.WalkBelow(top);
   }
   if (settings.include_root && top->holds_git) {
     const FoundRepository found =
-        FindRepository(std::shared_ptr<const Directory>(top, &top->opening.directory), root,
+        FindRepository(std::shared_ptr<const Directory>(top, &top->opening.value()), root,
                        std::nullopt, nullptr, nullptr);
     handlers.stamp(found)();
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace verstamp

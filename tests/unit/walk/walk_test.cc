@@ -85,7 +85,7 @@ class TreeFixture : public ::testing::Test {
       ADD_FAILURE() << "no descriptor left";
     };
     const NativeString root = root_.native();
-    EXPECT_FALSE(WalkTree(root, settings, handlers));
+    EXPECT_TRUE(WalkTree(root, settings, handlers).has_value());
     return run;
   }
 
@@ -155,10 +155,10 @@ TEST_F(TreeFixture, ARootThatCannotBeListedIsReported) {
     ADD_FAILURE() << "nothing to report";
   };
   const NativeString missing = (root_ / "missing").native();
-  const std::optional<NativeString> failure =
+  const Result<void> walked =
       WalkTree(missing, WalkSettings{.jobs = 4, .threads = 4, .window = 16}, handlers);
-  ASSERT_TRUE(failure.has_value());
-  EXPECT_FALSE(failure->empty());
+  ASSERT_FALSE(walked.has_value());
+  EXPECT_FALSE(walked.error().reason.empty());
 }
 
 }  // namespace
