@@ -1,7 +1,6 @@
 #include <cerrno>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,11 +15,6 @@ namespace verstamp {
 namespace {
 
 int Descriptor(const Directory& directory) { return directory.native_handle(); }
-
-Failure FailureOf(int error) {
-  return Failure{IsOutOfDescriptors(error) ? FailureKind::kExhausted : FailureKind::kRefused,
-                 std::generic_category().message(error)};
-}
 
 Result<Directory> Opened(int fd, int error) {
   if (fd < 0) return FailureOf(error);

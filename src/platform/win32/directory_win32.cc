@@ -11,13 +11,6 @@ namespace {
 
 HANDLE Handle(const Directory& directory) { return directory.native_handle(); }
 
-Failure FailureOf(DWORD error) {
-  return Failure{error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NO_SYSTEM_RESOURCES
-                     ? FailureKind::kExhausted
-                     : FailureKind::kRefused,
-                 SystemErrorText(error)};
-}
-
 // Held without delete sharing, so that no one can rename, move or delete the
 // directory, or one above it, while it is held. A reparse point (a junction
 // or symbolic link) is opened as itself and refused, except at the root,
