@@ -1,6 +1,7 @@
 #include "walk/walk.h"
 
 #include <memory>
+#include <optional>
 
 #include "walk/parallel_walk.h"
 

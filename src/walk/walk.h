@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 
 #include "platform/failure.h"
 #include "platform/native_string.h"
