@@ -11,9 +11,10 @@ const NativeString& GitMarker() {
 }  // namespace
 
 void ListAndLook(WalkedDirectory& directory) {
-  if (directory.opening.status != DirectoryOpening::Status::kOpened) return;
-  directory.listing = ListSubdirectories(directory.opening.directory);
-  switch (directory.listing.git_entry) {
+  if (!directory.opening) return;
+  directory.listing = ListSubdirectories(*directory.opening);
+  // A directory that could not be listed may hold ".git" all the same.
+  switch (directory.listing ? directory.listing->git_entry : Listing::GitEntry::kAsk) {
     case Listing::GitEntry::kAbsent:
       directory.holds_git = false;
       break;
@@ -21,7 +22,7 @@ void ListAndLook(WalkedDirectory& directory) {
       directory.holds_git = true;
       break;
     case Listing::GitEntry::kAsk:
-      directory.holds_git = HasEntry(directory.opening.directory, GitMarker());
+      directory.holds_git = HasEntry(*directory.opening, GitMarker());
       break;
   }
 }

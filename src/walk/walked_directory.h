@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/directory.h"
+#include "platform/failure.h"
 #include "platform/native_string.h"
 #include "walk/descriptor_budget.h"
 
@@ -16,8 +17,8 @@ struct WalkedDirectory {
   // directory: a thread let go on by it finds the descriptor free.
   DescriptorPlace place;
   NativeString path;  // as the walk formed it from the root as typed
-  DirectoryOpening opening;
-  Listing listing;
+  Result<Directory> opening;
+  Result<Listing> listing;
   bool holds_git = false;
 };
 

@@ -18,8 +18,10 @@ TEST(DescriptorBudget, ThreadsTakingPlacesAtOnceStayWithinTheLimit) {
   DescriptorBudget budget(kLimit, [&] { ++rooms; });
   std::atomic<std::size_t> held{0};
   std::atomic<std::size_t> most{0};
+  constexpr int kThreads = 8;
   std::vector<std::thread> threads;
-  for (int thread = 0; thread < 8; ++thread) {
+  threads.reserve(kThreads);
+  for (int thread = 0; thread < kThreads; ++thread) {
     threads.emplace_back([&] {
       for (int round = 0; round < 20000; ++round) {
         if (!budget.TryTake()) continue;

@@ -106,7 +106,7 @@ class TreeFixture : public ::testing::Test {
         std::abort();
       }
     });
-    EXPECT_FALSE(WalkTree(root, settings, handlers));
+    EXPECT_TRUE(WalkTree(root, settings, handlers).has_value());
     {
       const std::lock_guard<std::mutex> lock(done_mutex);
       done = true;
@@ -189,10 +189,10 @@ TEST_F(TreeFixture, ARootThatCannotBeListedIsReported) {
     ADD_FAILURE() << "nothing to report";
   };
   const NativeString missing = (root_ / "missing").native();
-  const std::optional<NativeString> failure =
+  const Result<void> walked =
       WalkTree(missing, WalkSettings{.jobs = 4, .threads = 4, .window = 16}, handlers);
-  ASSERT_TRUE(failure.has_value());
-  EXPECT_FALSE(failure->empty());
+  ASSERT_FALSE(walked.has_value());
+  EXPECT_FALSE(walked.error().reason.empty());
 }
 
 }  // namespace
