@@ -4,8 +4,8 @@ namespace verstamp {
 namespace {
 
 const NativeString& GitMarker() {
-  static const NativeString marker = NativeFromAscii(".git");
-  return marker;
+  static const NativeString kMarker = NativeFromAscii(".git");
+  return kMarker;
 }
 
 }  // namespace
