@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/exit_status.h"
+#include "app/nothing_stamped.h"
 #include "app/options.h"
 #include "app/parallelism.h"
 #include "app/source_date_epoch.h"
@@ -12,6 +13,7 @@
 #include "stamp/console_line.h"
 #include "stamp/stamp_repository.h"
 #include "util/utf8.h"
+#include "walk/enclosing_work_tree.h"
 #include "walk/walk.h"
 
 namespace verstamp {
@@ -70,10 +72,12 @@ ExitStatus Stamp(const Options& options) {
                         "it calls from the repository being stamped"));
   }
   bool any_error = false;
+  std::size_t stamped = 0;
   WalkHandlers handlers;
   handlers.stamp = [&](const FoundRepository& repository) -> WalkReport {
     // On a job thread; what is shown, and counted, on the calling thread.
     return [&, outcome = StampRepository(repository, settings, git)] {
+      ++stamped;
       any_error = any_error || CarriesError(outcome);
       Show(outcome, options.git_timeout_seconds);
     };
@@ -85,11 +89,20 @@ ExitStatus Stamp(const Options& options) {
   WalkSettings walk = ChooseParallelism(
       options.jobs, ParallelismLimits{ProcessorCount(), OpenFileLimit(), ProcessLimit()});
   walk.include_root = options.include_root;
-  const Result<void> walked = WalkTree(options.root, walk, handlers);
+  const Result<WalkSummary> walked = WalkTree(options.root, walk, handlers);
   if (!walked) {
     Complain(NativeFromAscii("cannot list ") + options.root + NativeFromAscii(": ") +
              walked.error().reason);
     return ExitStatus::kUsageError;
+  }
+  if (stamped == 0) {
+    EmptyRun empty{
+        .root = options.root, .root_holds_git = walked->root_holds_git, .enclosing_work_tree = {}};
+    if (!empty.root_holds_git) empty.enclosing_work_tree = EnclosingWorkTree(options.root);
+    Complain(NothingStampedMessage(empty));
+    // A build that expects headers is better stopped here than at the
+    // compiler's missing include.
+    if (options.strict) return ExitStatus::kErrorShown;
   }
   return options.strict && any_error ? ExitStatus::kErrorShown : ExitStatus::kDone;
 }

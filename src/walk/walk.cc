@@ -10,8 +10,8 @@
 
 namespace verstamp {
 
-Result<void> WalkTree(const NativeString& root, const WalkSettings& settings,
-                      const WalkHandlers& handlers) {
+Result<WalkSummary> WalkTree(const NativeString& root, const WalkSettings& settings,
+                             const WalkHandlers& handlers) {
   auto top = std::make_shared<WalkedDirectory>();
   top->path = root;
   top->opening = OpenRootDirectory(root);
@@ -32,7 +32,7 @@ Result<void> WalkTree(const NativeString& root, const WalkSettings& settings,
                        std::nullopt, nullptr, nullptr);
     handlers.stamp(found)();
   }
-  return {};
+  return WalkSummary{.root_holds_git = top->holds_git};
 }
 
 }  // namespace verstamp

@@ -43,13 +43,19 @@ struct WalkSettings {
   std::size_t descriptors = 0;
 };
 
+// What a walk saw of its root.
+struct WalkSummary {
+  // The root holds ".git": it is a working tree itself.
+  bool root_holds_git = false;
+};
+
 // Walks every directory below `root` depth first, each one opened through
 // the directory that holds it and never through a link, so the walk cannot
 // leave the tree, and stamps the repositories it finds. The reports are the
 // same, in the same order, however many jobs and threads. A directory below
 // the root that cannot be opened or listed is skipped; when the root cannot
 // be, nothing is visited and why is returned.
-Result<void> WalkTree(const NativeString& root, const WalkSettings& settings,
-                      const WalkHandlers& handlers);
+Result<WalkSummary> WalkTree(const NativeString& root, const WalkSettings& settings,
+                             const WalkHandlers& handlers);
 
 }  // namespace verstamp

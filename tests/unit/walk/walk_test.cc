@@ -189,7 +189,7 @@ TEST_F(TreeFixture, ARootThatCannotBeListedIsReported) {
     ADD_FAILURE() << "nothing to report";
   };
   const NativeString missing = (root_ / "missing").native();
-  const Result<void> walked =
+  const Result<WalkSummary> walked =
       WalkTree(missing, WalkSettings{.jobs = 4, .threads = 4, .window = 16}, handlers);
   ASSERT_FALSE(walked.has_value());
   EXPECT_FALSE(walked.error().reason.empty());
