@@ -1,6 +1,9 @@
 #include "app/options.h"
 
 #include <optional>
+#include <vector>
+
+#include "platform/name_rules.h"
 
 namespace verstamp {
 namespace {
@@ -70,12 +73,18 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
   constexpr int kMaxJobs = 1024;
   const ValueOption git_timeout("--git-timeout", "");
   const ValueOption jobs("--jobs", "-j");
-  std::size_t next = 0;
-  for (; next < arguments.size() && LooksLikeOption(arguments[next]); ++next) {
+  const ValueOption prune("--prune", "");
+  std::vector<NativeString> paths;
+  bool options_ended = false;
+  for (std::size_t next = 0; next < arguments.size(); ++next) {
     const NativeString& argument = arguments[next];
+    if (options_ended || !LooksLikeOption(argument)) {
+      paths.push_back(argument);
+      continue;
+    }
     if (Is(argument, "--")) {
-      ++next;
-      break;
+      options_ended = true;
+      continue;
     }
     if (Is(argument, "-h") || Is(argument, "--help")) {
       parsed.action = Action::kShowHelp;
@@ -108,12 +117,27 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
             "verstamp: -j, --jobs needs a whole number from 1 to 1024; try --help\n");
         return parsed;
       }
+    } else if (const ValueOption::Match prune_match = prune.Take(arguments, next, value);
+               prune_match != ValueOption::Match::kOther) {
+      const std::optional<NamePattern> pattern =
+          prune_match == ValueOption::Match::kValue
+              ? NamePattern::Parse(std::basic_string_view<NativeChar>(value), kNamePatternRules)
+              : std::nullopt;
+      if (!pattern) {
+        parsed.action = Action::kBadOption;
+        parsed.message = NativeFromAscii(
+            "verstamp: --prune needs a PATTERN that names a directory; try --help\n");
+        return parsed;
+      }
+      parsed.options.prune.push_back(*pattern);
     } else if (Is(argument, "--include-root")) {
       parsed.options.include_root = true;
     } else if (Is(argument, "--strict")) {
       parsed.options.strict = true;
     } else if (Is(argument, "--rebuild-on-change")) {
       parsed.options.rebuild_on_change = true;
+    } else if (Is(argument, "-q") || Is(argument, "--quiet")) {
+      parsed.options.quiet = true;
     } else {
       parsed.action = Action::kBadOption;
       parsed.message = NativeFromAscii("verstamp: unknown option '") + argument +
@@ -121,11 +145,12 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
       return parsed;
     }
   }
-  if (arguments.size() - next != 1) {
+  if (paths.size() != 1) {
     parsed.action = Action::kWrongPathCount;
+    parsed.message = NativeFromAscii("verstamp: give one ROOT; try 'verstamp --help'\n");
     return parsed;
   }
-  parsed.options.root = arguments[next];
+  parsed.options.root = std::move(paths.front());
   return parsed;
 }
 

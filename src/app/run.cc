@@ -35,7 +35,7 @@ bool ReadSourceDateEpoch(std::optional<ClockReading>& clock) {
   return true;
 }
 
-void Show(const RepositoryOutcome& outcome, int git_timeout_seconds) {
+void Show(const RepositoryOutcome& outcome, const Options& options) {
   // git's own complaints first, so they stand just before the line they
   // belong to.
   PassOnToStandardError(outcome.answer.git_errors);
@@ -44,11 +44,11 @@ void Show(const RepositoryOutcome& outcome, int git_timeout_seconds) {
              NativeFromAscii(": its parent's path cannot be given to git as a ceiling"));
   }
   if (outcome.answer.timed_out) {
-    Complain(NativeFromAscii("git did not finish within " + std::to_string(git_timeout_seconds) +
-                             " s in ") +
+    Complain(NativeFromAscii("git did not finish within " +
+                             std::to_string(options.git_timeout_seconds) + " s in ") +
              outcome.path);
   }
-  WriteToConsole(ConsoleLine(outcome));
+  if (!options.quiet || CarriesMessage(outcome)) WriteToConsole(ConsoleLine(outcome));
 }
 
 ExitStatus Stamp(const Options& options) {
@@ -69,7 +69,7 @@ ExitStatus Stamp(const Options& options) {
     // On a job thread; what is shown, and counted, on the calling thread.
     return [&, outcome = StampRepository(repository, settings, git)] {
       any_error = any_error || CarriesError(outcome);
-      Show(outcome, options.git_timeout_seconds);
+      Show(outcome, options);
     };
   };
   handlers.unwalked = [&](const NativeString& path, const NativeString& reason) {
@@ -103,6 +103,7 @@ ExitStatus Run(std::span<const NativeString> arguments) {
       return ExitStatus::kDone;
     case ParsedCommandLine::Action::kWrongPathCount:
       WriteToConsole(NativeFromAscii("no path or many path"));
+      WriteToStandardError(parsed.message);
       return ExitStatus::kUsageError;
     case ParsedCommandLine::Action::kBadOption:
       WriteToStandardError(parsed.message);

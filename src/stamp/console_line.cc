@@ -51,4 +51,15 @@ NativeString ConsoleLine(const RepositoryOutcome& outcome) {
   return line;
 }
 
+bool CarriesMessage(const RepositoryOutcome& outcome) {
+  if (outcome.answer.version.empty()) return true;
+  // Compared with the line itself, so that whatever ConsoleLine comes to
+  // show besides the version and the path counts as a message.
+  NativeString bare = ConsoleTextOf(outcome.answer.version);
+  bare.push_back('\t');
+  bare.append(outcome.path);
+  AppendAscii(bare, "\r\n");
+  return ConsoleLine(outcome) != bare;
+}
+
 }  // namespace verstamp
