@@ -119,10 +119,11 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
       }
     } else if (const ValueOption::Match prune_match = prune.Take(arguments, next, value);
                prune_match != ValueOption::Match::kOther) {
-      const std::optional<NamePattern> pattern =
+      // A --prune without a value names no directory either.
+      const ParsedPattern pattern =
           prune_match == ValueOption::Match::kValue
               ? NamePattern::Parse(std::basic_string_view<NativeChar>(value), kNamePatternRules)
-              : std::nullopt;
+              : ParsedPattern(PatternRefusal::kNamesNoDirectory);
       if (!pattern) {
         parsed.action = Action::kBadOption;
         parsed.message = NativeFromAscii(

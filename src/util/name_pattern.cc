@@ -1,6 +1,7 @@
 #include "util/name_pattern.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace verstamp {
 namespace {
@@ -233,7 +234,7 @@ std::vector<std::u32string_view> SplitPath(std::u32string_view path, PatternRule
 
 }  // namespace
 
-std::optional<NamePattern> NamePattern::Parse(std::u32string_view pattern, PatternRules rules) {
+ParsedPattern NamePattern::Parse(std::u32string_view pattern, PatternRules rules) {
   NamePattern parsed;
   parsed.rules_ = rules;
   for (const char32_t character : pattern) {
@@ -242,8 +243,7 @@ std::optional<NamePattern> NamePattern::Parse(std::u32string_view pattern, Patte
   for (const std::u32string_view part : SplitPath(pattern, rules)) {
     parsed.parts_.push_back(ReadPart(part));
   }
-  if (parsed.parts_.empty()) return std::nullopt;
-  if (!parsed.is_path_pattern_ && parsed.parts_.size() != 1) return std::nullopt;
+  if (parsed.parts_.empty()) return PatternRefusal::kNamesNoDirectory;
   return parsed;
 }
 

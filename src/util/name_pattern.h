@@ -1,9 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "util/result.h"
 
 namespace verstamp {
 
@@ -33,6 +34,15 @@ std::u32string PatternCodePoints(std::wstring_view units);
 char32_t UpperCaseLetter(char32_t code_point);
 char32_t LowerCaseLetter(char32_t code_point);
 
+// Why a pattern is refused.
+enum class PatternRefusal {
+  // "", "/", ".": it names nothing, or only the root, which is never pruned.
+  kNamesNoDirectory,
+};
+
+class NamePattern;
+using ParsedPattern = BasicResult<NamePattern, PatternRefusal>;
+
 // A shell-style pattern that a directory is matched against:
 //   *       any run of characters, none included, within one part of a path
 //   ?       exactly one character
@@ -51,11 +61,9 @@ char32_t LowerCaseLetter(char32_t code_point);
 // wherever it lies.
 class NamePattern {
  public:
-  // Nothing when the pattern names no directory ("", "/", ".").
-  static std::optional<NamePattern> Parse(std::u32string_view pattern, PatternRules rules);
+  static ParsedPattern Parse(std::u32string_view pattern, PatternRules rules);
   template <typename Unit>
-  static std::optional<NamePattern> Parse(std::basic_string_view<Unit> pattern,
-                                          PatternRules rules) {
+  static ParsedPattern Parse(std::basic_string_view<Unit> pattern, PatternRules rules) {
     return Parse(std::u32string_view(PatternCodePoints(pattern)), rules);
   }
 

@@ -15,15 +15,14 @@ constexpr PatternRules kWindowsRules{.ignore_case = true, .backslash_separates =
 // Matches with the POSIX rules on UTF-8 bytes, and with the Windows rules on
 // the same text in UTF-16, as each platform's names come.
 bool MatchesOnPosix(std::string_view pattern, std::string_view path) {
-  const std::optional<NamePattern> parsed = NamePattern::Parse(pattern, kPosixRules);
+  const ParsedPattern parsed = NamePattern::Parse(pattern, kPosixRules);
   return parsed && parsed->Matches(path);
 }
 
 bool MatchesOnWindows(std::string_view pattern, std::string_view path) {
   const Text wide_pattern = DecodeUtf8(pattern);
   const Text wide_path = DecodeUtf8(path);
-  const std::optional<NamePattern> parsed =
-      NamePattern::Parse(std::u16string_view(wide_pattern), kWindowsRules);
+  const ParsedPattern parsed = NamePattern::Parse(std::u16string_view(wide_pattern), kWindowsRules);
   return parsed && parsed->Matches(std::u16string_view(wide_path));
 }
 
@@ -132,17 +131,21 @@ TEST(NamePattern, KnowsAPathPatternByItsSeparator) {
       {"a\\b", kPosixRules, false},  {"a\\b", kWindowsRules, true}, {"[/]", kPosixRules, true},
   };
   for (const auto& c : cases) {
-    const std::optional<NamePattern> parsed = NamePattern::Parse(c.pattern, c.rules);
+    const ParsedPattern parsed = NamePattern::Parse(c.pattern, c.rules);
     ASSERT_TRUE(parsed) << c.pattern;
     EXPECT_EQ(parsed->is_path_pattern(), c.is_path_pattern) << c.pattern;
   }
 }
 
 TEST(NamePattern, RefusesAPatternThatNamesNoDirectory) {
+  const auto expect_refused = [](const ParsedPattern& parsed, std::string_view pattern) {
+    ASSERT_FALSE(parsed) << pattern;
+    EXPECT_EQ(parsed.error(), PatternRefusal::kNamesNoDirectory) << pattern;
+  };
   for (const std::string_view pattern : {"", "/", "//", ".", "./", "/./"}) {
-    EXPECT_FALSE(NamePattern::Parse(pattern, kPosixRules)) << pattern;
+    expect_refused(NamePattern::Parse(pattern, kPosixRules), pattern);
   }
-  EXPECT_FALSE(NamePattern::Parse(std::string_view("\\"), kWindowsRules));
+  expect_refused(NamePattern::Parse(std::string_view("\\"), kWindowsRules), "\\");
 }
 
 TEST(PatternCodePoints, DecodesEachFormAndKeepsWhatIsNotACharacter) {
