@@ -3,31 +3,14 @@
 #include <cstdint>
 #include <optional>
 
+#include "util/utf8.h"
+
 namespace verstamp {
 namespace {
 
 // Where a unit that is no character of its own is put: above every code
 // point, so that it never equals one.
 constexpr char32_t kLoneUnitBase = 0x110000;
-
-// How many continuation bytes follow `lead`, and the range the first of them
-// must lie in (the Unicode standard's table of well-formed UTF-8).
-struct Utf8Lead {
-  int continuations;
-  unsigned char second_low;
-  unsigned char second_high;
-};
-
-std::optional<Utf8Lead> ReadUtf8Lead(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return Utf8Lead{1, 0x80, 0xBF};
-  if (lead == 0xE0) return Utf8Lead{2, 0xA0, 0xBF};
-  if (lead == 0xED) return Utf8Lead{2, 0x80, 0x9F};  // no surrogates
-  if (lead >= 0xE1 && lead <= 0xEF) return Utf8Lead{2, 0x80, 0xBF};
-  if (lead == 0xF0) return Utf8Lead{3, 0x90, 0xBF};
-  if (lead >= 0xF1 && lead <= 0xF3) return Utf8Lead{3, 0x80, 0xBF};
-  if (lead == 0xF4) return Utf8Lead{3, 0x80, 0x8F};
-  return std::nullopt;
-}
 
 template <typename Unit>
 std::u32string FromUtf16(std::basic_string_view<Unit> units) {
@@ -95,34 +78,17 @@ bool InRange(const CaseRange& range, char32_t upper) {
 std::u32string PatternCodePoints(std::string_view units) {
   std::u32string code_points;
   code_points.reserve(units.size());
-  for (std::size_t at = 0; at < units.size(); ++at) {
-    const auto lead = static_cast<unsigned char>(units[at]);
-    if (lead < 0x80) {
-      code_points.push_back(lead);
-      continue;
+  for (std::size_t at = 0; at < units.size();) {
+    const Utf8Sequence sequence = ReadUtf8Sequence(units.substr(at));
+    if (sequence.well_formed) {
+      code_points.push_back(sequence.code_point);
+      at += sequence.length;
+    } else {
+      // Each byte on its own, not one replacement for the lot, so that two
+      // names that differ in such bytes are never taken for the same.
+      code_points.push_back(kLoneUnitBase + static_cast<unsigned char>(units[at]));
+      ++at;
     }
-    const std::optional<Utf8Lead> form = ReadUtf8Lead(lead);
-    bool well_formed = form && at + static_cast<std::size_t>(form->continuations) < units.size();
-    char32_t code_point = 0;
-    if (well_formed) {
-      code_point = lead & (0x3F >> form->continuations);
-      for (int index = 1; index <= form->continuations; ++index) {
-        const auto next = static_cast<unsigned char>(units[at + static_cast<std::size_t>(index)]);
-        const unsigned char low = index == 1 ? form->second_low : 0x80;
-        const unsigned char high = index == 1 ? form->second_high : 0xBF;
-        if (next < low || next > high) {
-          well_formed = false;
-          break;
-        }
-        code_point = (code_point << 6) | (next & 0x3F);
-      }
-    }
-    if (!well_formed) {
-      code_points.push_back(kLoneUnitBase + lead);
-      continue;
-    }
-    code_points.push_back(code_point);
-    at += static_cast<std::size_t>(form->continuations);
   }
   return code_points;
 }
