@@ -38,7 +38,7 @@ Result<std::optional<ClockReading>> ReadSourceDateEpoch() {
   return std::optional<ClockReading>(UtcClockReading(*seconds));
 }
 
-void Show(const RepositoryOutcome& outcome, int git_timeout_seconds) {
+void Show(const RepositoryOutcome& outcome, const Options& options) {
   // git's own complaints first, so they stand just before the line they
   // belong to.
   PassOnToStandardError(outcome.answer.git_errors);
@@ -47,11 +47,11 @@ void Show(const RepositoryOutcome& outcome, int git_timeout_seconds) {
              NativeFromAscii(": its parent's path cannot be given to git as a ceiling"));
   }
   if (outcome.answer.timed_out) {
-    Complain(NativeFromAscii("git did not finish within " + std::to_string(git_timeout_seconds) +
-                             " s in ") +
+    Complain(NativeFromAscii("git did not finish within " +
+                             std::to_string(options.git_timeout_seconds) + " s in ") +
              outcome.path);
   }
-  WriteToConsole(ConsoleLine(outcome));
+  if (!options.quiet || CarriesMessage(outcome)) WriteToConsole(ConsoleLine(outcome));
 }
 
 ExitStatus Stamp(const Options& options) {
@@ -79,7 +79,7 @@ ExitStatus Stamp(const Options& options) {
     return [&, outcome = StampRepository(repository, settings, git)] {
       ++stamped;
       any_error = any_error || CarriesError(outcome);
-      Show(outcome, options.git_timeout_seconds);
+      Show(outcome, options);
     };
   };
   handlers.unwalked = [&](const NativeString& path, const NativeString& reason) {
@@ -124,6 +124,7 @@ ExitStatus Run(std::span<const NativeString> arguments) {
       return ExitStatus::kDone;
     case ParsedCommandLine::Action::kWrongPathCount:
       WriteToConsole(NativeFromAscii("no path or many path"));
+      WriteToStandardError(parsed.message);
       return ExitStatus::kUsageError;
     case ParsedCommandLine::Action::kBadOption:
       WriteToStandardError(parsed.message);

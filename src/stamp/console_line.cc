@@ -25,6 +25,13 @@ void AppendHeaderMessage(NativeString& line, HeaderOutcome outcome, std::string_
   AppendAscii(line, " ERROR");
 }
 
+// What ends every line: the repository's path after a tab.
+void AppendPathAndEnd(NativeString& line, const NativeString& path) {
+  line.push_back('\t');
+  line.append(path);
+  AppendAscii(line, "\r\n");
+}
+
 }  // namespace
 
 bool CarriesError(const RepositoryOutcome& outcome) {
@@ -45,10 +52,17 @@ NativeString ConsoleLine(const RepositoryOutcome& outcome) {
     AppendHeaderMessage(line, outcome.headers->version_h, "version.h");
     AppendHeaderMessage(line, outcome.headers->version_mb_h, "version_mb.h");
   }
-  line.push_back('\t');
-  line.append(outcome.path);
-  AppendAscii(line, "\r\n");
+  AppendPathAndEnd(line, outcome.path);
   return line;
+}
+
+bool CarriesMessage(const RepositoryOutcome& outcome) {
+  if (!outcome.answer.version) return true;
+  // Compared with the line itself, so that whatever ConsoleLine comes to
+  // show besides the version and the path counts as a message.
+  NativeString bare = ConsoleTextOf(*outcome.answer.version);
+  AppendPathAndEnd(bare, outcome.path);
+  return ConsoleLine(outcome) != bare;
 }
 
 }  // namespace verstamp

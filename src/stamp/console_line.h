@@ -14,4 +14,8 @@ NativeString ConsoleLine(const RepositoryOutcome& outcome);
 // or a header that was not written.
 bool CarriesError(const RepositoryOutcome& outcome);
 
+// Whether that line says anything besides the version and the path; with
+// --quiet only such lines are shown.
+bool CarriesMessage(const RepositoryOutcome& outcome);
+
 }  // namespace verstamp

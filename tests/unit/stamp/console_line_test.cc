@@ -27,31 +27,34 @@ struct LineCase {
   std::optional<HeaderOutcomes> headers;
   const char* line;
   bool carries_error;
+  bool carries_message;  // shown with --quiet
 };
 
 TEST(ConsoleLine, OneLineForEveryOutcome) {
   const LineCase cases[] = {
-      {"stamped", u"v1.2-5-gabc1234", 0, HeaderOutcomes{}, "v1.2-5-gabc1234\t/src/app\r\n", false},
-      {"hash fallback", u"a1b2c3d", 0, HeaderOutcomes{}, "a1b2c3d\t/src/app\r\n", false},
-      {"no version", nullptr, 0, std::nullopt, "git ERROR\t/src/app\r\n", true},
+      {"stamped", u"v1.2-5-gabc1234", 0, HeaderOutcomes{}, "v1.2-5-gabc1234\t/src/app\r\n", false,
+       false},
+      {"hash fallback", u"a1b2c3d", 0, HeaderOutcomes{}, "a1b2c3d\t/src/app\r\n", false, false},
+      {"no version", nullptr, 0, std::nullopt, "git ERROR\t/src/app\r\n", true, true},
       {"no git could start", nullptr, 2, std::nullopt, "git_ERRORgit_ERRORgit ERROR\t/src/app\r\n",
-       true},
+       true, true},
       {"describe could not start, rev-parse answered", u"a1b2c3d", 1, HeaderOutcomes{},
-       "git_ERRORa1b2c3d\t/src/app\r\n", true},
+       "git_ERRORa1b2c3d\t/src/app\r\n", true, true},
       {"version.h not created", u"v1", 0, HeaderOutcomes{kNotCreated, kWritten},
-       "v1create version.h ERROR\t/src/app\r\n", true},
+       "v1create version.h ERROR\t/src/app\r\n", true, true},
       {"version_mb.h not written", u"v1", 0, HeaderOutcomes{kWritten, kNotWritten},
-       "v1write version_mb.h ERROR\t/src/app\r\n", true},
+       "v1write version_mb.h ERROR\t/src/app\r\n", true, true},
       {"both failed, version.h first", u"v1", 0, HeaderOutcomes{kNotWritten, kNotCreated},
-       "v1write version.h ERRORcreate version_mb.h ERROR\t/src/app\r\n", true},
+       "v1write version.h ERRORcreate version_mb.h ERROR\t/src/app\r\n", true, true},
       {"project's own headers", u"v1", 0, HeaderOutcomes{kForeign, kForeign},
-       "v1foreign version.h ERRORforeign version_mb.h ERROR\t/src/app\r\n", true},
+       "v1foreign version.h ERRORforeign version_mb.h ERROR\t/src/app\r\n", true, true},
   };
   for (const LineCase& c : cases) {
     const RepositoryOutcome outcome =
         Outcome(NativeFromAscii("/src/app"), c.version, c.runs_not_started, c.headers);
     EXPECT_EQ(ConsoleLine(outcome), NativeFromAscii(c.line)) << c.what;
     EXPECT_EQ(CarriesError(outcome), c.carries_error) << c.what;
+    EXPECT_EQ(CarriesMessage(outcome), c.carries_message) << c.what;
   }
 }
 
