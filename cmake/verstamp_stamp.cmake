@@ -1,7 +1,11 @@
-# verstamp_stamp(<target> [ROOT <dir>] [INCLUDE_ROOT] [REBUILD_ON_CHANGE])
+# verstamp_stamp(<target> [ROOT <dir>] [INCLUDE_ROOT] [REBUILD_ON_CHANGE]
+#                [HIDE_HEADERS] [PRUNE <pattern>...])
 #
 # Runs verstamp::verstamp on ROOT (default: the calling directory's source
-# directory) before <target> is compiled, on every build. Loaded both by the
+# directory) before <target> is compiled, on every build, and makes ROOT a
+# PRIVATE include directory of <target>, so that "version_mb.h" is found from
+# any source folder. A build tree inside ROOT is pruned: the checkouts
+# FetchContent makes there are not the project's. Loaded both by the
 # installed package (verstampConfig.cmake) and by verstamp's own project, so
 # that find_package, add_subdirectory and FetchContent give the same function.
 #
@@ -13,7 +17,7 @@
 include_guard(GLOBAL)
 
 function(verstamp_stamp target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "INCLUDE_ROOT;REBUILD_ON_CHANGE" "ROOT" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "INCLUDE_ROOT;REBUILD_ON_CHANGE;HIDE_HEADERS" "ROOT" "PRUNE")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "verstamp_stamp: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -43,6 +47,29 @@ function(verstamp_stamp target)
   if(arg_REBUILD_ON_CHANGE)
     list(APPEND options --rebuild-on-change)
   endif()
+  if(arg_HIDE_HEADERS)
+    list(APPEND options --hide-headers)
+  endif()
+  foreach(pattern IN LISTS arg_PRUNE)
+    list(APPEND options --prune "${pattern}")
+  endforeach()
+  # The build tree, and FetchContent's checkouts wherever they are put, when
+  # they lie inside ROOT: each as a path pattern ("/" first) that names that
+  # one directory, its "[", "*" and "?" made to stand for themselves.
+  set(generated_trees "${CMAKE_BINARY_DIR}")
+  if(FETCHCONTENT_BASE_DIR)
+    list(APPEND generated_trees "${FETCHCONTENT_BASE_DIR}")
+  endif()
+  foreach(tree IN LISTS generated_trees)
+    cmake_path(ABSOLUTE_PATH tree NORMALIZE)
+    cmake_path(RELATIVE_PATH tree BASE_DIRECTORY "${root}" OUTPUT_VARIABLE relative)
+    cmake_path(IS_PREFIX root "${tree}" NORMALIZE inside)
+    if(inside AND NOT relative STREQUAL "." AND NOT relative STREQUAL "")
+      string(REGEX REPLACE "([][*?])" "[\\1]" relative "${relative}")
+      string(REPLACE "[]]" "]" relative "${relative}")
+      list(APPEND options --prune "/${relative}")
+    endif()
+  endforeach()
 
   # Targets that share a ROOT share its stamp: two rules that both write the
   # same headers are an error for Ninja.
@@ -67,4 +94,5 @@ function(verstamp_stamp target)
     set_property(GLOBAL PROPERTY verstamp_stamp_options_${key} "${options}")
   endif()
   add_dependencies(${target} ${stamp})
+  target_include_directories(${target} PRIVATE "${root}")
 endfunction()

@@ -1,5 +1,8 @@
 #include "app/run.h"
 
+#include <algorithm>
+#include <string>
+
 #include "app/exit_status.h"
 #include "app/nothing_stamped.h"
 #include "app/options.h"
@@ -12,6 +15,7 @@
 #include "platform/startup.h"
 #include "stamp/console_line.h"
 #include "stamp/stamp_repository.h"
+#include "util/name_pattern.h"
 #include "util/utf8.h"
 #include "walk/enclosing_work_tree.h"
 #include "walk/walk.h"
@@ -89,6 +93,13 @@ ExitStatus Stamp(const Options& options) {
   WalkSettings walk = ChooseParallelism(
       options.jobs, ParallelismLimits{ProcessorCount(), OpenFileLimit(), ProcessLimit()});
   walk.include_root = options.include_root;
+  if (!options.prune.empty()) {
+    walk.prune = [&options](std::basic_string_view<NativeChar> relative_path) {
+      const std::u32string path = PatternCodePoints(relative_path);
+      return std::any_of(options.prune.begin(), options.prune.end(),
+                         [&path](const NamePattern& pattern) { return pattern.Matches(path); });
+    };
+  }
   const Result<WalkSummary> walked = WalkTree(options.root, walk, handlers);
   if (!walked) {
     Complain(NativeFromAscii("cannot list ") + options.root + NativeFromAscii(": ") +

@@ -39,8 +39,10 @@ class ParallelWalk::WalkerSink final : public WalkSink {
   ReportSegment* segment_;
 };
 
-ParallelWalk::ParallelWalk(const WalkSettings& settings, const WalkHandlers& handlers)
-    : handlers_(handlers),
+ParallelWalk::ParallelWalk(const WalkSettings& settings, const WalkScope& scope,
+                           const WalkHandlers& handlers)
+    : scope_(scope),
+      handlers_(handlers),
       budget_(settings.descriptors,
               [this] {
                 const std::lock_guard<std::mutex> lock(mutex_);
@@ -102,10 +104,10 @@ void ParallelWalk::Stop() {
 
 void ParallelWalk::WalkBelow(const std::shared_ptr<WalkedDirectory>& top) {
   WalkSteps steps;
-  PushEnterSteps(top, steps);
+  PushEnterSteps(top, steps, scope_);
   if (steps.empty()) return;
   if (walkers_.empty()) {
-    WalkInOrder(std::move(steps), handlers_, &release_wait_, nullptr);
+    WalkInOrder(std::move(steps), scope_, handlers_, &release_wait_, nullptr);
     return;
   }
   {
@@ -143,7 +145,7 @@ void ParallelWalk::ReportInOrder() {
           lock.unlock();
           // Nothing waits before it, so it reports as it goes, and gives
           // nothing away.
-          WalkInOrder(std::move(steps), handlers_, &release_wait_, &budget_);
+          WalkInOrder(std::move(steps), scope_, handlers_, &release_wait_, &budget_);
           Finish(first);
           lock.lock();
         } else {
@@ -172,7 +174,7 @@ void ParallelWalk::Work() {
     lock.unlock();
     {
       WalkerSink sink(*this, segment);
-      TakeSteps(std::move(steps), sink);
+      TakeSteps(std::move(steps), sink, scope_);
     }
     lock.lock();
   }

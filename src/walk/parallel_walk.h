@@ -68,7 +68,7 @@ namespace verstamp {
 //   count under the lock.
 class ParallelWalk {
  public:
-  ParallelWalk(const WalkSettings& settings, const WalkHandlers& handlers);
+  ParallelWalk(const WalkSettings& settings, const WalkScope& scope, const WalkHandlers& handlers);
   ~ParallelWalk();
   ParallelWalk(const ParallelWalk&) = delete;
   ParallelWalk& operator=(const ParallelWalk&) = delete;
@@ -106,6 +106,7 @@ class ParallelWalk {
                    std::unique_lock<std::mutex>& lock, Ready ready);
   void CountShareRequests();
 
+  const WalkScope& scope_;
   const WalkHandlers& handlers_;
   ReleaseWait release_wait_;
   DescriptorBudget budget_;

@@ -37,10 +37,10 @@ class InOrderSink final : public WalkSink {
 
 }  // namespace
 
-void WalkInOrder(WalkSteps steps, const WalkHandlers& handlers, ReleaseWait* release_wait,
-                 DescriptorBudget* budget) {
+void WalkInOrder(WalkSteps steps, const WalkScope& scope, const WalkHandlers& handlers,
+                 ReleaseWait* release_wait, DescriptorBudget* budget) {
   InOrderSink sink(handlers, release_wait, budget);
-  TakeSteps(std::move(steps), sink);
+  TakeSteps(std::move(steps), sink, scope);
 }
 
 }  // namespace verstamp

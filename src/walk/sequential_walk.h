@@ -12,7 +12,7 @@ namespace verstamp {
 // order every walk keeps. Each directory opened is counted in `budget`,
 // beyond its limit if need be, when there is one; `release_wait` is what a
 // step short of descriptors or processes waits on, when jobs run beside it.
-void WalkInOrder(WalkSteps steps, const WalkHandlers& handlers, ReleaseWait* release_wait,
-                 DescriptorBudget* budget);
+void WalkInOrder(WalkSteps steps, const WalkScope& scope, const WalkHandlers& handlers,
+                 ReleaseWait* release_wait, DescriptorBudget* budget);
 
 }  // namespace verstamp

@@ -18,12 +18,13 @@ Result<WalkSummary> WalkTree(const NativeString& root, const WalkSettings& setti
   if (!top->opening) return top->opening.error();
   ListAndLook(*top);
   if (!top->listing) return top->listing.error();
+  const WalkScope scope{.root_length = root.size(), .prune = &settings.prune};
   if (settings.threads == 0) {
     WalkSteps steps;
-    PushEnterSteps(top, steps);
-    WalkInOrder(std::move(steps), handlers, nullptr, nullptr);
+    PushEnterSteps(top, steps, scope);
+    WalkInOrder(std::move(steps), scope, handlers, nullptr, nullptr);
   } else {
-    ParallelWalk walk(settings, handlers);
+    ParallelWalk walk(settings, scope, handlers);
     walk.WalkBelow(top);
   }
   if (settings.include_root && top->holds_git) {

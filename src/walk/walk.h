@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string_view>
 
 #include "platform/failure.h"
 #include "platform/native_string.h"
@@ -26,6 +27,10 @@ struct WalkHandlers {
   std::function<void(const NativeString& path, const NativeString& reason)> unwalked;
 };
 
+// Whether a directory below the root is left out, neither walked nor
+// stamped, given its path relative to the root (its names joined by "/").
+using PruneRule = std::function<bool(std::basic_string_view<NativeChar> relative_path)>;
+
 struct WalkSettings {
   // Stamp the root itself too, last, when it holds ".git".
   bool include_root = false;
@@ -41,6 +46,8 @@ struct WalkSettings {
   // Directories the threads may hold open together before all but the one
   // walking earliest wait (see ParallelWalk); no bound when 0.
   std::size_t descriptors = 0;
+  // Directories left out of the walk; none when empty. The root never is.
+  PruneRule prune = nullptr;
 };
 
 // What a walk saw of its root.

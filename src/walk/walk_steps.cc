@@ -9,7 +9,7 @@ bool WalkAwaitsRelease(ReleaseWait* release_wait) {
   return release_wait != nullptr && release_wait->WalkAwaitsRelease();
 }
 
-void Enter(const WalkStep& step, WalkSteps& steps, WalkSink& sink) {
+void Enter(const WalkStep& step, WalkSteps& steps, WalkSink& sink, const WalkScope& scope) {
   const DirectoryEntry& entry = step.parent->listing->subdirectories[step.index];
   auto directory = std::make_shared<WalkedDirectory>();
   directory->place = sink.TakeDescriptorPlace();
@@ -30,7 +30,7 @@ void Enter(const WalkStep& step, WalkSteps& steps, WalkSink& sink) {
   const Result<Listing>& listing = directory->listing;
   if (IsExhausted(listing)) sink.Unwalked(directory->path, listing.error().reason);
   steps.push_back(WalkStep{WalkStep::Kind::kLeave, step.parent, step.index, directory, nullptr});
-  if (listing) PushEnterSteps(directory, steps);
+  if (listing) PushEnterSteps(directory, steps, scope);
 }
 
 void Leave(const WalkStep& step, WalkSink& sink) {
@@ -44,19 +44,28 @@ void Leave(const WalkStep& step, WalkSink& sink) {
 
 }  // namespace
 
-void PushEnterSteps(const std::shared_ptr<WalkedDirectory>& directory, WalkSteps& steps) {
-  for (std::size_t index = directory->listing->subdirectories.size(); index-- > 0;) {
+void PushEnterSteps(const std::shared_ptr<WalkedDirectory>& directory, WalkSteps& steps,
+                    const WalkScope& scope) {
+  const std::vector<DirectoryEntry>& entries = directory->listing->subdirectories;
+  const bool prunes = scope.prune != nullptr && *scope.prune;
+  for (std::size_t index = entries.size(); index-- > 0;) {
+    if (prunes) {
+      const NativeString path = JoinPath(directory->path, entries[index].name);
+      if ((*scope.prune)(std::basic_string_view<NativeChar>(path).substr(scope.root_length + 1))) {
+        continue;
+      }
+    }
     steps.push_back(WalkStep{WalkStep::Kind::kEnter, directory, index, nullptr, nullptr});
   }
 }
 
-void TakeSteps(WalkSteps steps, WalkSink& sink) {
+void TakeSteps(WalkSteps steps, WalkSink& sink, const WalkScope& scope) {
   while (!steps.empty()) {
     const WalkStep step = std::move(steps.back());
     steps.pop_back();
     switch (step.kind) {
       case WalkStep::Kind::kEnter:
-        Enter(step, steps, sink);
+        Enter(step, steps, sink, scope);
         sink.Entered(steps);
         break;
       case WalkStep::Kind::kLeave:

@@ -8,6 +8,7 @@
 #include "util/release_wait.h"
 #include "walk/descriptor_budget.h"
 #include "walk/found_repository.h"
+#include "walk/walk.h"
 #include "walk/walked_directory.h"
 
 namespace verstamp {
@@ -30,8 +31,19 @@ struct WalkStep {
 };
 using WalkSteps = std::vector<WalkStep>;
 
-// The steps that enter each subdirectory of `directory`, the first on top.
-void PushEnterSteps(const std::shared_ptr<WalkedDirectory>& directory, WalkSteps& steps);
+// What every step of one walk shares.
+struct WalkScope {
+  // The length of the root's path as typed, which every path the walk
+  // forms begins with, followed by "/".
+  std::size_t root_length = 0;
+  // Which directories are left out; none when empty.
+  const PruneRule* prune = nullptr;
+};
+
+// The steps that enter each subdirectory of `directory` that is not pruned,
+// the first on top.
+void PushEnterSteps(const std::shared_ptr<WalkedDirectory>& directory, WalkSteps& steps,
+                    const WalkScope& scope);
 
 // What the walk does with what its steps find; a walk on one thread and a
 // walking thread of a parallel walk differ only in this.
@@ -55,6 +67,6 @@ class WalkSink {
 };
 
 // Takes the steps one after another until none is left.
-void TakeSteps(WalkSteps steps, WalkSink& sink);
+void TakeSteps(WalkSteps steps, WalkSink& sink, const WalkScope& scope);
 
 }  // namespace verstamp
