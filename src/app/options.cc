@@ -165,7 +165,8 @@ std::string UsageText() {
          "  -h, --help             show this help and exit\n"
          "  -V, --version          show verstamp's version and exit\n"
          "      --include-root     stamp ROOT too when it holds .git, after the trees below it\n"
-         "      --strict           exit with status 1 when a repository's line shows an ERROR\n"
+         "      --strict           exit with status 1 when a repository's line shows an ERROR,\n"
+         "                         or when nothing was stamped\n"
          "      --rebuild-on-change\n"
          "                         when the version differs from the one version.h holds,\n"
          "                         keep the time of writing, so that builds recompile what\n"
@@ -186,7 +187,8 @@ std::string UsageText() {
          "\n"
          "SOURCE_DATE_EPOCH, when set, gives the date and time lines (seconds since 1970, UTC).\n"
          "Exit status: 0 done; 1 start-up failed, or with --strict a repository showed an\n"
-         "ERROR; 2 usage error, ROOT cannot be listed, or SOURCE_DATE_EPOCH is malformed.\n";
+         "ERROR or nothing was stamped; 2 usage error, ROOT cannot be listed, or\n"
+         "SOURCE_DATE_EPOCH is malformed.\n";
 }
 
 }  // namespace verstamp
