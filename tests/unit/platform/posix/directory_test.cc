@@ -1,0 +1,70 @@
+// What platform/directory.h promises that the POSIX layer keeps in ways of
+// its own: symbolic links, and directories held by descriptor.
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/directory.h"
+#include "platform_test_support.h"
+
+namespace verstamp {
+namespace {
+
+Directory Opened(DirectoryOpening opening) {
+  EXPECT_EQ(opening.status, DirectoryOpening::Status::kOpened) << opening.failure;
+  return std::move(opening.directory);
+}
+
+TEST(PosixDirectory, ALinkIsNoSubdirectoryButMayBeTheRoot) {
+  TempDir dir;
+  dir.MakeDirectory("real");
+  dir.MakeDirectory("real/.git");
+  dir.MakeDirectory("repo");
+  ASSERT_EQ(symlink("real", (dir / "link").c_str()), 0);
+  ASSERT_EQ(symlink("../real/.git", (dir / "repo/.git").c_str()), 0);
+  const Directory root = Opened(OpenRootDirectory(dir.path()));
+
+  const Listing listed = ListSubdirectories(root);
+  ASSERT_EQ(listed.subdirectories.size(), 2u);
+  for (const DirectoryEntry& entry : listed.subdirectories) EXPECT_NE(entry.name, "link");
+  const DirectoryOpening through_link = OpenSubdirectory(root, "link");
+  EXPECT_EQ(through_link.status, DirectoryOpening::Status::kRefused);
+  EXPECT_FALSE(through_link.failure.empty());
+  // Typed as the root, a link is taken where it leads.
+  EXPECT_TRUE(HasEntry(Opened(OpenRootDirectory(dir / "link")), ".git"));
+
+  // A linked ".git" is left to HasEntry, which follows it.
+  const Directory repo = Opened(OpenSubdirectory(root, "repo"));
+  EXPECT_EQ(ListSubdirectories(repo).git_entry, Listing::GitEntry::kAsk);
+  EXPECT_TRUE(HasEntry(repo, ".git"));
+  ASSERT_EQ(rename((dir / "real").c_str(), (dir / "elsewhere").c_str()), 0);
+  EXPECT_FALSE(HasEntry(repo, ".git"));
+}
+
+TEST(PosixDirectory, AHeldDirectoryIsFoundWhereItWasMoved) {
+  TempDir dir;
+  dir.MakeDirectory("tree");
+  dir.MakeDirectory("tree/repo");
+  const Directory tree = Opened(OpenRootDirectory(dir / "tree"));
+  const Directory repo = Opened(OpenSubdirectory(tree, "repo"));
+  ASSERT_EQ(rename((dir / "tree").c_str(), (dir / "moved").c_str()), 0);
+  dir.MakeDirectory("tree");  // a stranger under the old name
+
+  // The temporary directory's own path may pass through a link.
+  char* resolved = realpath(dir.path().c_str(), nullptr);
+  ASSERT_NE(resolved, nullptr);
+  const std::string real_dir = resolved;
+  free(resolved);  // NOLINT(cppcoreguidelines-no-malloc): realpath's own
+  EXPECT_EQ(AbsolutePath(repo), real_dir + "/moved/repo");
+  const std::optional<NativeString> parent = ParentThroughHandle(repo);
+  ASSERT_TRUE(parent.has_value());
+  EXPECT_EQ(parent->front(), '/');
+  const Directory through_handle = Opened(OpenRootDirectory(*parent));
+  EXPECT_TRUE(HasEntry(through_handle, "repo"));
+  EXPECT_EQ(AbsolutePath(through_handle), real_dir + "/moved");
+}
+
+}  // namespace
+}  // namespace verstamp
