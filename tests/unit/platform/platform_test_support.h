@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_time_printer.h"
 #include "platform/file_time.h"
 #include "platform/native_string.h"
 #include "platform/process.h"
