@@ -78,20 +78,6 @@ WriteOutcome WriteHeader(const Directory& repo, std::string_view bytes) {
   return WriteReplacement(repo, name, bytes, InspectFile(repo, name, 64), std::nullopt);
 }
 
-TEST(RestoreModificationTime, PutsBackWhatWritingAHeaderChanged) {
-  TempDir dir;
-  dir.MakeDirectory("repo");
-  const Directory root = OpenedRoot(dir.path());
-  const Directory repo = OpenedSubdirectory(root, "repo");
-  const auto modified = [&] { return TimesOf(dir / "repo").value_or(FileTimes{}).modified; };
-  RestoreModificationTime(repo, kEarlier);
-  EXPECT_EQ(modified(), kEarlier);
-  ASSERT_EQ(WriteHeader(repo, "x"), WriteOutcome::kWritten);
-  EXPECT_NE(modified(), kEarlier);
-  RestoreModificationTime(repo, kEarlier);
-  EXPECT_EQ(modified(), kEarlier);
-}
-
 TEST(RepositoryStampTime, IsTheSameAfterTheHeadersAreWritten) {
   TempDir dir;
   dir.MakeDirectory("repo");
@@ -102,19 +88,17 @@ TEST(RepositoryStampTime, IsTheSameAfterTheHeadersAreWritten) {
   // A modification time long before the directory was made, so that it
   // cannot be mistaken for its creation time.
   RestoreModificationTime(repo, kEarlier);
-  // With what the parent's listing reported, and as for a root, without.
-  for (const std::optional<FileTime> listed_creation :
-       {listed.subdirectories[0].created, std::optional<FileTime>()}) {
-    // As a stamp does: the time, the headers, the modification time put back.
-    const StampTime before = RepositoryStampTime(repo, listed_creation);
-    ASSERT_TRUE(before.time.has_value());
-    EXPECT_EQ(*before.time == kEarlier, before.is_modification_time);
-    ASSERT_EQ(WriteHeader(repo, "another"), WriteOutcome::kWritten);
-    if (before.is_modification_time) RestoreModificationTime(repo, *before.time);
-    const StampTime after = RepositoryStampTime(repo, listed_creation);
-    EXPECT_EQ(after.time, before.time);
-    EXPECT_EQ(after.is_modification_time, before.is_modification_time);
-  }
+  // What the parent's listing reported (Windows), else nothing (POSIX).
+  const std::optional<FileTime> listed_creation = listed.subdirectories[0].created;
+  // As a stamp does: the time, the headers, the modification time put back.
+  const StampTime before = RepositoryStampTime(repo, listed_creation);
+  ASSERT_TRUE(before.time.has_value());
+  EXPECT_EQ(*before.time == kEarlier, before.is_modification_time);
+  ASSERT_EQ(WriteHeader(repo, "another"), WriteOutcome::kWritten);
+  if (before.is_modification_time) RestoreModificationTime(repo, *before.time);
+  const StampTime after = RepositoryStampTime(repo, listed_creation);
+  EXPECT_EQ(after.time, before.time);
+  EXPECT_EQ(after.is_modification_time, before.is_modification_time);
 }
 
 TEST(AbsolutePath, OpensTheSameDirectory) {

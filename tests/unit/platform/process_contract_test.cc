@@ -141,6 +141,8 @@ TEST(FindOnSearchPath, TakesTheFirstProgramInAnAbsoluteEntry) {
   dir.WriteProgram("second/" + program);
   dir.WriteProgram("third/" + program);
   const ScopedWorkingDirectory inside(dir.path());
+  // Windows takes the extension from PATHEXT, spelt as given there.
+  const ScopedVariable extensions("PATHEXT", Native(".EXE"));
   const NativeString separator(1, kPathListSeparator);
   {
     const ScopedVariable path("PATH", Native("relative") + separator + Native(".") + separator +

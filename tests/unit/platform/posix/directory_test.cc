@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/directory.h"
+#include "platform/file.h"
 #include "platform_test_support.h"
 
 namespace verstamp {
@@ -64,6 +65,25 @@ TEST(PosixDirectory, AHeldDirectoryIsFoundWhereItWasMoved) {
   const Directory through_handle = Opened(OpenRootDirectory(*parent));
   EXPECT_TRUE(HasEntry(through_handle, "repo"));
   EXPECT_EQ(AbsolutePath(through_handle), real_dir + "/moved");
+}
+
+// Where the file system keeps no birth time, a repository is stamped with
+// its modification time, which writing the headers changes.
+TEST(PosixDirectory, RestoreModificationTimePutsBackWhatWritingAHeaderChanged) {
+  TempDir dir;
+  dir.MakeDirectory("repo");
+  const Directory root = Opened(OpenRootDirectory(dir.path()));
+  const Directory repo = Opened(OpenSubdirectory(root, "repo"));
+  const FileTime earlier{1704103200, 123456700};
+  const auto modified = [&] { return TimesOf(dir / "repo").value_or(FileTimes{}).modified; };
+  RestoreModificationTime(repo, earlier);
+  EXPECT_EQ(modified(), earlier);
+  const ExistingFile missing = InspectFile(repo, "version.h", 64);
+  ASSERT_EQ(WriteReplacement(repo, "version.h", "x", missing, std::nullopt),
+            WriteOutcome::kWritten);
+  EXPECT_NE(modified(), earlier);
+  RestoreModificationTime(repo, earlier);
+  EXPECT_EQ(modified(), earlier);
 }
 
 }  // namespace

@@ -36,6 +36,18 @@ TEST(ListSubdirectories, ReportsTheCreationTimes) {
   }
 }
 
+TEST(RepositoryStampTime, ARootHasTheCreationTimeItsParentLists) {
+  TempDir dir;
+  dir.MakeDirectory("repo");
+  const Listing listed = ListSubdirectories(OpenedRoot(dir.path()));
+  ASSERT_EQ(listed.subdirectories.size(), 1u);
+  ASSERT_TRUE(listed.subdirectories[0].created.has_value());
+  // Opened as a root, it has no listing to take the time from.
+  const StampTime stamp = RepositoryStampTime(OpenedRoot(dir / "repo"), std::nullopt);
+  EXPECT_EQ(stamp.time, listed.subdirectories[0].created);
+  EXPECT_FALSE(stamp.is_modification_time);
+}
+
 TEST(OpenDirectory, HeldDirectoriesCannotBeRenamed) {
   TempDir dir;
   dir.MakeDirectory("tree");

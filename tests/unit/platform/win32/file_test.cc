@@ -15,7 +15,7 @@
 namespace verstamp {
 namespace {
 
-class FileTest : public ::testing::Test {
+class Win32FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     DirectoryOpening opening = OpenRootDirectory(dir_.path());
@@ -34,13 +34,13 @@ class FileTest : public ::testing::Test {
   Directory directory_;
 };
 
-TEST_F(FileTest, InspectionRefusesAReadOnlyFile) {
+TEST_F(Win32FileTest, InspectionRefusesAReadOnlyFile) {
   dir_.WriteFile("read-only.h", "kept");
   SetFileAttributesW((dir_ / "read-only.h").c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(InspectFile(directory_, L"read-only.h", 4).kind, ExistingFile::Kind::kRefused);
 }
 
-TEST_F(FileTest, RefusesAFileHeldOpenByAnother) {
+TEST_F(Win32FileTest, RefusesAFileHeldOpenByAnother) {
   dir_.WriteFile("busy.h", "kept");
   const HANDLE holder = CreateFileW((dir_ / "busy.h").c_str(), GENERIC_READ, FILE_SHARE_READ,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
@@ -57,7 +57,7 @@ HANDLE HoldWithoutDeleteSharing(const std::wstring& path) {
                      OPEN_EXISTING, 0, nullptr);
 }
 
-TEST_F(FileTest, AHeaderHeldWithoutDeleteSharingIsNotReplaced) {
+TEST_F(Win32FileTest, AHeaderHeldWithoutDeleteSharingIsNotReplaced) {
   dir_.WriteFile("held.h", "kept");
   const HANDLE holder = HoldWithoutDeleteSharing(dir_ / "held.h");
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
@@ -69,7 +69,7 @@ TEST_F(FileTest, AHeaderHeldWithoutDeleteSharingIsNotReplaced) {
   EXPECT_EQ(Names(), std::vector<std::wstring>{L"held.h"});
 }
 
-TEST_F(FileTest, AHoldThatEndsAtOnceIsWaitedFor) {
+TEST_F(Win32FileTest, AHoldThatEndsAtOnceIsWaitedFor) {
   dir_.WriteFile("scanned.h", "old");
   const HANDLE holder = HoldWithoutDeleteSharing(dir_ / "scanned.h");
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
@@ -89,7 +89,7 @@ TEST_F(FileTest, AHoldThatEndsAtOnceIsWaitedFor) {
   EXPECT_EQ(Names(), std::vector<std::wstring>{L"scanned.h"});
 }
 
-TEST_F(FileTest, TheTemporaryFileCanBeRemovedWhileItIsWritten) {
+TEST_F(Win32FileTest, TheTemporaryFileCanBeRemovedWhileItIsWritten) {
   std::wstring temporary;
   UniqueHandle file = CreateTemporaryFile(dir_ / "version.h", FILE_ATTRIBUTE_NORMAL, temporary);
   ASSERT_TRUE(file.valid());
