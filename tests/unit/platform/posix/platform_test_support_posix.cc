@@ -22,7 +22,8 @@ void Remove(const std::string& path) {
     // A test may have taken the permissions away.
     chmod(path.c_str(), 0700);
     if (DIR* stream = opendir(path.c_str())) {
-      while (const dirent* entry = readdir(stream)) {
+      // Each stream is this thread's own, which glibc's readdir allows.
+      while (const dirent* entry = readdir(stream)) {  // NOLINT(concurrency-mt-unsafe)
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..") Remove(path + "/" + std::string(name));
       }
@@ -81,7 +82,7 @@ std::string TempDir::ReadFile(std::string_view relative) const {
 std::vector<NativeString> TempDir::Names(std::string_view relative) const {
   std::vector<NativeString> names;
   if (DIR* stream = opendir(relative.empty() ? path_.c_str() : (*this / relative).c_str())) {
-    while (const dirent* entry = readdir(stream)) {
+    while (const dirent* entry = readdir(stream)) {  // NOLINT(concurrency-mt-unsafe)
       const std::string_view name = entry->d_name;
       if (name != "." && name != "..") names.emplace_back(name);
     }
