@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/directory.h"
+#include "platform/failure.h"
 #include "platform/native_string.h"
 #include "platform/process.h"
 #include "util/release_wait.h"
@@ -49,11 +50,16 @@ struct GitWorkTree {
   ReleaseWait* release_wait = nullptr;
 };
 
+// What VersionAnswer::version holds when git gave no version. It has no
+// words of its own: what git wrote, and why it was not asked or not waited
+// for, are in the answer's other fields.
+inline Failure NoVersion() { return Failure{FailureKind::kRefused, {}}; }
+
 // What asking git for a work tree's version came to.
 struct VersionAnswer {
   // describe's long form, else the first seven characters of the commit
-  // hash; empty when git gave neither.
-  Text version;
+  // hash; never empty. NoVersion() when git gave neither.
+  Result<Text> version = NoVersion();
   // How many git runs could not be started at all.
   int runs_not_started = 0;
   // Whether a git run was ended at the time limit.

@@ -28,7 +28,7 @@ void AppendHeaderMessage(NativeString& line, HeaderOutcome outcome, std::string_
 }  // namespace
 
 bool CarriesError(const RepositoryOutcome& outcome) {
-  if (outcome.answer.runs_not_started > 0 || outcome.answer.version.empty()) return true;
+  if (outcome.answer.runs_not_started > 0 || !outcome.answer.version) return true;
   return outcome.headers && (outcome.headers->version_h != HeaderOutcome::kWritten ||
                              outcome.headers->version_mb_h != HeaderOutcome::kWritten);
 }
@@ -36,10 +36,10 @@ bool CarriesError(const RepositoryOutcome& outcome) {
 NativeString ConsoleLine(const RepositoryOutcome& outcome) {
   NativeString line;
   for (int run = 0; run < outcome.answer.runs_not_started; ++run) AppendAscii(line, "git_ERROR");
-  if (outcome.answer.version.empty()) {
-    AppendAscii(line, "git ERROR");
+  if (outcome.answer.version) {
+    line += ConsoleTextOf(*outcome.answer.version);
   } else {
-    line += ConsoleTextOf(outcome.answer.version);
+    AppendAscii(line, "git ERROR");
   }
   if (outcome.headers) {
     AppendHeaderMessage(line, outcome.headers->version_h, "version.h");

@@ -25,11 +25,11 @@ RepositoryOutcome StampRepository(const FoundRepository& repository, const Stamp
   outcome.answer =
       QueryVersion(git, GitWorkTree{&directory, CeilingEntry(repository.git_ceiling, directory),
                                     settings.git_time_limit, repository.release_wait});
-  if (!outcome.answer.version.empty()) {
+  if (const Result<Text>& version = outcome.answer.version) {
     const ClockReading clock = settings.fixed_clock.value_or(ReadClock());
-    outcome.headers = WriteHeaderFiles(
-        directory, outcome.answer.version, BuildHeaderText(outcome.answer.version, clock),
-        HeaderTimes{stamp.time, settings.rebuild_on_change}, repository.release_wait);
+    outcome.headers = WriteHeaderFiles(directory, *version, BuildHeaderText(*version, clock),
+                                       HeaderTimes{stamp.time, settings.rebuild_on_change},
+                                       repository.release_wait);
     if (stamp.is_modification_time && stamp.time) {
       RestoreModificationTime(directory, *stamp.time);
     }

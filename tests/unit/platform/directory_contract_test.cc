@@ -1,24 +1,14 @@
 // What platform/directory.h promises, checked on every platform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/directory.h"
 #include "platform/file.h"
 #include "platform_test_support.h"
 
 namespace verstamp {
 namespace {
-
-Directory OpenedRoot(const NativeString& path) {
-  DirectoryOpening opening = OpenRootDirectory(path);
-  EXPECT_EQ(opening.status, DirectoryOpening::Status::kOpened) << testing::PrintToString(path);
-  return std::move(opening.directory);
-}
-
-Directory OpenedSubdirectory(const Directory& parent, std::string_view name) {
-  DirectoryOpening opening = OpenSubdirectory(parent, Native(name));
-  EXPECT_EQ(opening.status, DirectoryOpening::Status::kOpened) << name;
-  return std::move(opening.directory);
-}
 
 std::vector<NativeString> SubdirectoryNames(const Listing& listing) {
   std::vector<NativeString> names;
@@ -34,31 +24,32 @@ TEST(ListSubdirectories, ListsDirectoriesOnlyAndSeesTheGitEntry) {
   dir.MakeDirectory(".git");
   dir.WriteFile("file", "x");
   const Directory root = OpenedRoot(dir.path());
-  const Listing listed = ListSubdirectories(root);
-  EXPECT_FALSE(listed.failure.has_value());
-  EXPECT_EQ(SubdirectoryNames(listed), (std::vector<NativeString>{Native(".git"), Native("plain"),
-                                                                  Native("\u00e9t\u00e9 \u6f22")}));
-  EXPECT_EQ(listed.git_entry, Listing::GitEntry::kPresent);
+  const Result<Listing> listed = ListSubdirectories(root);
+  ASSERT_TRUE(listed.has_value()) << listed.error().reason;
+  EXPECT_EQ(
+      SubdirectoryNames(*listed),
+      (std::vector<NativeString>{Native(".git"), Native("plain"), Native("\u00e9t\u00e9 \u6f22")}));
+  EXPECT_EQ(listed->git_entry, Listing::GitEntry::kPresent);
 
-  const Listing empty = ListSubdirectories(OpenedSubdirectory(root, "plain"));
-  EXPECT_FALSE(empty.failure.has_value());
-  EXPECT_EQ(empty.subdirectories.size(), 0u);
-  EXPECT_EQ(empty.git_entry, Listing::GitEntry::kAbsent);
+  const Result<Listing> empty = ListSubdirectories(OpenedSubdirectory(root, "plain"));
+  ASSERT_TRUE(empty.has_value()) << empty.error().reason;
+  EXPECT_EQ(empty->subdirectories.size(), 0u);
+  EXPECT_EQ(empty->git_entry, Listing::GitEntry::kAbsent);
 }
 
 TEST(OpenDirectory, RefusesWhatIsNoDirectory) {
   TempDir dir;
   dir.WriteFile("file", "x");
   for (const NativeString& path : {dir / "missing", dir / "file", NativeString()}) {
-    const DirectoryOpening opening = OpenRootDirectory(path);
-    EXPECT_EQ(opening.status, DirectoryOpening::Status::kRefused) << testing::PrintToString(path);
+    const Result<Directory> opening = OpenRootDirectory(path);
+    ASSERT_EQ(FailureKindOf(opening), FailureKind::kRefused) << testing::PrintToString(path);
     // The system's words, without a line end after them.
-    ASSERT_FALSE(opening.failure.empty());
-    EXPECT_NE(opening.failure.back(), NativeChar('\n'));
+    ASSERT_FALSE(opening.error().reason.empty());
+    EXPECT_NE(opening.error().reason.back(), NativeChar('\n'));
   }
   const Directory root = OpenedRoot(dir.path());
-  EXPECT_EQ(OpenSubdirectory(root, Native("file")).status, DirectoryOpening::Status::kRefused);
-  EXPECT_EQ(OpenSubdirectory(root, Native("missing")).status, DirectoryOpening::Status::kRefused);
+  EXPECT_EQ(FailureKindOf(OpenSubdirectory(root, Native("file"))), FailureKind::kRefused);
+  EXPECT_EQ(FailureKindOf(OpenSubdirectory(root, Native("missing"))), FailureKind::kRefused);
 }
 
 TEST(HasEntry, FilesAndDirectoriesAlike) {
@@ -82,14 +73,15 @@ TEST(RepositoryStampTime, IsTheSameAfterTheHeadersAreWritten) {
   TempDir dir;
   dir.MakeDirectory("repo");
   const Directory root = OpenedRoot(dir.path());
-  const Listing listed = ListSubdirectories(root);
-  ASSERT_EQ(listed.subdirectories.size(), 1u);
+  const Result<Listing> listed = ListSubdirectories(root);
+  ASSERT_TRUE(listed.has_value()) << listed.error().reason;
+  ASSERT_EQ(listed->subdirectories.size(), 1u);
   const Directory repo = OpenedSubdirectory(root, "repo");
   // A modification time long before the directory was made, so that it
   // cannot be mistaken for its creation time.
   RestoreModificationTime(repo, kEarlier);
   // What the parent's listing reported (Windows), else nothing (POSIX).
-  const std::optional<FileTime> listed_creation = listed.subdirectories[0].created;
+  const std::optional<FileTime> listed_creation = listed->subdirectories[0].created;
   // As a stamp does: the time, the headers, the modification time put back.
   const StampTime before = RepositoryStampTime(repo, listed_creation);
   ASSERT_TRUE(before.time.has_value());

@@ -8,22 +8,13 @@
 namespace verstamp {
 namespace {
 
-class FileTest : public ::testing::Test {
+class FileTest : public HeldTempDirTest {
  protected:
-  void SetUp() override {
-    DirectoryOpening opening = OpenRootDirectory(dir_.path());
-    ASSERT_EQ(opening.status, DirectoryOpening::Status::kOpened);
-    directory_ = std::move(opening.directory);
-  }
-
   WriteOutcome Write(std::string_view name, std::string_view bytes,
                      std::optional<FileTime> times = std::nullopt) {
     return WriteReplacement(directory_, Native(name), bytes,
                             InspectFile(directory_, Native(name), 64), times);
   }
-
-  TempDir dir_;
-  Directory directory_;
 };
 
 TEST_F(FileTest, CreatesAndReplacesWholly) {
@@ -49,8 +40,8 @@ TEST_F(FileTest, InspectionReadsTheHeadAndRefusesWhatIsNoFile) {
 TEST_F(FileTest, GivesTheTimesItIsAsked) {
   const FileTime stamp{1704103200, 123456700};
   EXPECT_EQ(Write("stamped.h", "x", stamp), WriteOutcome::kWritten);
-  const std::optional<FileTimes> times = TimesOf(dir_ / "stamped.h");
-  ASSERT_TRUE(times.has_value());
+  const Result<FileTimes> times = TimesOf(dir_ / "stamped.h");
+  ASSERT_TRUE(times.has_value()) << times.error().reason;
   // Neither platform lets a program set a creation time everywhere (Wine
   // cannot on Linux; Linux cannot at all): these two it can.
   EXPECT_EQ(times->accessed, stamp);

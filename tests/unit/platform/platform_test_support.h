@@ -6,12 +6,16 @@
 // src/platform/ promises is tested once and run on both platforms. Names and
 // relative paths are written in UTF-8 with '/' between names.
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "file_time_printer.h"
+#include "platform/directory.h"
+#include "platform/failure.h"
 #include "platform/file_time.h"
 #include "platform/native_string.h"
 #include "platform/process.h"
@@ -47,6 +51,31 @@ class TempDir {
   NativeString path_;
 };
 
+// `path` opened as a walk's root. When it cannot be, a check fails with the
+// path and the system's reason, and a closed Directory stands in.
+Directory OpenedRoot(const NativeString& path);
+// The subdirectory `name` of `parent`, opened as OpenedRoot opens a root.
+Directory OpenedSubdirectory(const Directory& parent, std::string_view name);
+
+// How `result` failed; nothing when it did not.
+template <typename Value>
+std::optional<FailureKind> FailureKindOf(const Result<Value>& result) {
+  if (result) return std::nullopt;
+  return result.error().kind;
+}
+
+// A test inside a fresh temporary directory, held open as a walk's root.
+class HeldTempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = OpenedRoot(dir_.path());
+    ASSERT_TRUE(directory_.is_open());
+  }
+
+  TempDir dir_;
+  Directory directory_;
+};
+
 // The file name of a program called `name` as a search finds it: `name` on
 // POSIX, "name.EXE" on Windows (as the default PATHEXT spells it).
 std::string ProgramFileName(std::string_view name);
@@ -57,8 +86,8 @@ struct FileTimes {
 };
 
 // The times of what stands at `path`, a file or a directory, without
-// following a link; nothing when there is nothing.
-std::optional<FileTimes> TimesOf(const NativeString& path);
+// following a link; refused, in the system's words, when there is nothing.
+Result<FileTimes> TimesOf(const NativeString& path);
 
 // Sets one of this process's environment variables for a test and puts back
 // what was there before.

@@ -23,9 +23,8 @@ class RunProgramTest : public ::testing::Test {
     if (!stand_in) GTEST_SKIP() << "STAND_IN_GIT names no stand-in git";
     stand_in_ = *stand_in;
     repo_.MakeDirectory(".git");
-    DirectoryOpening opening = OpenRootDirectory(repo_.path());
-    ASSERT_EQ(opening.status, DirectoryOpening::Status::kOpened);
-    directory_ = std::move(opening.directory);
+    directory_ = OpenedRoot(repo_.path());
+    ASSERT_TRUE(directory_.is_open());
   }
 
   ChildResult Run(const Program& program, const Directory& where,
@@ -88,12 +87,12 @@ TEST_F(RunProgramTest, QuickChildrenBesideASlowOneAreNotHeldByIt) {
   slow_repo.WriteFile(".git/describe", "slow\n");
   slow_repo.WriteFile(".git/describe.sleep", "8000");
   repo_.WriteFile(".git/describe", "quick\n");
-  DirectoryOpening slow_directory = OpenRootDirectory(slow_repo.path());
-  ASSERT_EQ(slow_directory.status, DirectoryOpening::Status::kOpened);
+  const Directory slow_directory = OpenedRoot(slow_repo.path());
+  ASSERT_TRUE(slow_directory.is_open());
   std::atomic<bool> slow_done = false;
   std::atomic<int> quick_done_first = 0;
   std::thread slow([&] {
-    EXPECT_EQ(Run(stand_in_, slow_directory.directory).first_line, "slow\n");
+    EXPECT_EQ(Run(stand_in_, slow_directory).first_line, "slow\n");
     slow_done = true;
   });
   std::vector<std::thread> quick;

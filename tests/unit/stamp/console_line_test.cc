@@ -9,11 +9,12 @@ namespace {
 
 using enum HeaderOutcome;
 
-RepositoryOutcome Outcome(NativeString path, Text version, int runs_not_started,
+// A version of nullptr: git gave none.
+RepositoryOutcome Outcome(NativeString path, const char16_t* version, int runs_not_started,
                           std::optional<HeaderOutcomes> headers) {
   RepositoryOutcome outcome;
   outcome.path = std::move(path);
-  outcome.answer.version = std::move(version);
+  if (version != nullptr) outcome.answer.version = Text(version);
   outcome.answer.runs_not_started = runs_not_started;
   outcome.headers = headers;
   return outcome;
@@ -32,8 +33,8 @@ TEST(ConsoleLine, OneLineForEveryOutcome) {
   const LineCase cases[] = {
       {"stamped", u"v1.2-5-gabc1234", 0, HeaderOutcomes{}, "v1.2-5-gabc1234\t/src/app\r\n", false},
       {"hash fallback", u"a1b2c3d", 0, HeaderOutcomes{}, "a1b2c3d\t/src/app\r\n", false},
-      {"no version", u"", 0, std::nullopt, "git ERROR\t/src/app\r\n", true},
-      {"no git could start", u"", 2, std::nullopt, "git_ERRORgit_ERRORgit ERROR\t/src/app\r\n",
+      {"no version", nullptr, 0, std::nullopt, "git ERROR\t/src/app\r\n", true},
+      {"no git could start", nullptr, 2, std::nullopt, "git_ERRORgit_ERRORgit ERROR\t/src/app\r\n",
        true},
       {"describe could not start, rev-parse answered", u"a1b2c3d", 1, HeaderOutcomes{},
        "git_ERRORa1b2c3d\t/src/app\r\n", true},
@@ -60,7 +61,7 @@ TEST(ConsoleLine, VersionAndPathKeepEveryCharacter) {
   path += ConsoleTextOf(u"\u7248\u672c");
   const NativeString expected =
       ConsoleTextOf(version) + NativeFromAscii("\t") + path + NativeFromAscii("\r\n");
-  EXPECT_EQ(ConsoleLine(Outcome(path, version, 0, HeaderOutcomes{})), expected);
+  EXPECT_EQ(ConsoleLine(Outcome(path, version.c_str(), 0, HeaderOutcomes{})), expected);
 }
 
 }  // namespace

@@ -13,11 +13,6 @@
 namespace verstamp {
 namespace {
 
-Directory Opened(DirectoryOpening opening) {
-  EXPECT_EQ(opening.status, DirectoryOpening::Status::kOpened) << opening.failure;
-  return std::move(opening.directory);
-}
-
 TEST(PosixDirectory, ALinkIsNoSubdirectoryButMayBeTheRoot) {
   TempDir dir;
   dir.MakeDirectory("real");
@@ -25,20 +20,23 @@ TEST(PosixDirectory, ALinkIsNoSubdirectoryButMayBeTheRoot) {
   dir.MakeDirectory("repo");
   ASSERT_EQ(symlink("real", (dir / "link").c_str()), 0);
   ASSERT_EQ(symlink("../real/.git", (dir / "repo/.git").c_str()), 0);
-  const Directory root = Opened(OpenRootDirectory(dir.path()));
+  const Directory root = OpenedRoot(dir.path());
 
-  const Listing listed = ListSubdirectories(root);
-  ASSERT_EQ(listed.subdirectories.size(), 2u);
-  for (const DirectoryEntry& entry : listed.subdirectories) EXPECT_NE(entry.name, "link");
-  const DirectoryOpening through_link = OpenSubdirectory(root, "link");
-  EXPECT_EQ(through_link.status, DirectoryOpening::Status::kRefused);
-  EXPECT_FALSE(through_link.failure.empty());
+  const Result<Listing> listed = ListSubdirectories(root);
+  ASSERT_TRUE(listed.has_value()) << listed.error().reason;
+  ASSERT_EQ(listed->subdirectories.size(), 2u);
+  for (const DirectoryEntry& entry : listed->subdirectories) EXPECT_NE(entry.name, "link");
+  const Result<Directory> through_link = OpenSubdirectory(root, "link");
+  ASSERT_EQ(FailureKindOf(through_link), FailureKind::kRefused);
+  EXPECT_FALSE(through_link.error().reason.empty());
   // Typed as the root, a link is taken where it leads.
-  EXPECT_TRUE(HasEntry(Opened(OpenRootDirectory(dir / "link")), ".git"));
+  EXPECT_TRUE(HasEntry(OpenedRoot(dir / "link"), ".git"));
 
   // A linked ".git" is left to HasEntry, which follows it.
-  const Directory repo = Opened(OpenSubdirectory(root, "repo"));
-  EXPECT_EQ(ListSubdirectories(repo).git_entry, Listing::GitEntry::kAsk);
+  const Directory repo = OpenedSubdirectory(root, "repo");
+  const Result<Listing> repo_listed = ListSubdirectories(repo);
+  ASSERT_TRUE(repo_listed.has_value()) << repo_listed.error().reason;
+  EXPECT_EQ(repo_listed->git_entry, Listing::GitEntry::kAsk);
   EXPECT_TRUE(HasEntry(repo, ".git"));
   ASSERT_EQ(rename((dir / "real").c_str(), (dir / "elsewhere").c_str()), 0);
   EXPECT_FALSE(HasEntry(repo, ".git"));
@@ -48,8 +46,8 @@ TEST(PosixDirectory, AHeldDirectoryIsFoundWhereItWasMoved) {
   TempDir dir;
   dir.MakeDirectory("tree");
   dir.MakeDirectory("tree/repo");
-  const Directory tree = Opened(OpenRootDirectory(dir / "tree"));
-  const Directory repo = Opened(OpenSubdirectory(tree, "repo"));
+  const Directory tree = OpenedRoot(dir / "tree");
+  const Directory repo = OpenedSubdirectory(tree, "repo");
   ASSERT_EQ(rename((dir / "tree").c_str(), (dir / "moved").c_str()), 0);
   dir.MakeDirectory("tree");  // a stranger under the old name
 
@@ -62,7 +60,7 @@ TEST(PosixDirectory, AHeldDirectoryIsFoundWhereItWasMoved) {
   const std::optional<NativeString> parent = ParentThroughHandle(repo);
   ASSERT_TRUE(parent.has_value());
   EXPECT_EQ(parent->front(), '/');
-  const Directory through_handle = Opened(OpenRootDirectory(*parent));
+  const Directory through_handle = OpenedRoot(*parent);
   EXPECT_TRUE(HasEntry(through_handle, "repo"));
   EXPECT_EQ(AbsolutePath(through_handle), real_dir + "/moved");
 }
@@ -72,10 +70,14 @@ TEST(PosixDirectory, AHeldDirectoryIsFoundWhereItWasMoved) {
 TEST(PosixDirectory, RestoreModificationTimePutsBackWhatWritingAHeaderChanged) {
   TempDir dir;
   dir.MakeDirectory("repo");
-  const Directory root = Opened(OpenRootDirectory(dir.path()));
-  const Directory repo = Opened(OpenSubdirectory(root, "repo"));
+  const Directory root = OpenedRoot(dir.path());
+  const Directory repo = OpenedSubdirectory(root, "repo");
   const FileTime earlier{1704103200, 123456700};
-  const auto modified = [&] { return TimesOf(dir / "repo").value_or(FileTimes{}).modified; };
+  const auto modified = [&] {
+    const Result<FileTimes> times = TimesOf(dir / "repo");
+    EXPECT_TRUE(times.has_value()) << times.error().reason;
+    return times ? times->modified : FileTime{};
+  };
   RestoreModificationTime(repo, earlier);
   EXPECT_EQ(modified(), earlier);
   const ExistingFile missing = InspectFile(repo, "version.h", 64);

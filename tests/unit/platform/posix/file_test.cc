@@ -16,17 +16,7 @@
 namespace verstamp {
 namespace {
 
-class PosixFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    DirectoryOpening opening = OpenRootDirectory(dir_.path());
-    ASSERT_EQ(opening.status, DirectoryOpening::Status::kOpened);
-    directory_ = std::move(opening.directory);
-  }
-
-  TempDir dir_;
-  Directory directory_;
-};
+class PosixFileTest : public HeldTempDirTest {};
 
 TEST_F(PosixFileTest, InspectionRefusesLinksAndFifosWithoutFollowingOrWaiting) {
   dir_.WriteFile("target.h", "target");

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/errors_posix.h"
 #include "platform_test_support.h"
 
 namespace verstamp {
@@ -94,9 +95,9 @@ std::vector<NativeString> TempDir::Names(std::string_view relative) const {
 
 std::string ProgramFileName(std::string_view name) { return std::string(name); }
 
-std::optional<FileTimes> TimesOf(const NativeString& path) {
+Result<FileTimes> TimesOf(const NativeString& path) {
   struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return std::nullopt;
+  if (lstat(path.c_str(), &info) != 0) return FailureOf(errno);
   return FileTimes{FromTimespec(info.st_atim), FromTimespec(info.st_mtim)};
 }
 

@@ -27,22 +27,12 @@ ChildResult RunDirectly(const NativeString& program, std::span<const std::string
   return RunProgram(Program{program, EnvironmentWithout({})}, request);
 }
 
-class PosixProcessTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    DirectoryOpening opening = OpenRootDirectory(dir_.path());
-    ASSERT_EQ(opening.status, DirectoryOpening::Status::kOpened);
-    directory_ = std::move(opening.directory);
-  }
-
-  TempDir dir_;
-  Directory directory_;
-};
+class PosixProcessTest : public HeldTempDirTest {};
 
 TEST_F(PosixProcessTest, TheProgramItselfGetsTheArgumentsAsTheyAre) {
-  constexpr std::array<std::string_view, 6> arguments = {
+  constexpr std::array<std::string_view, 6> kArguments = {
       "-c", "printf '%s|' \"$@\"; echo", "sh", "a b", "$HOME", "*"};
-  const ChildResult result = RunDirectly("/bin/sh", arguments, directory_);
+  const ChildResult result = RunDirectly("/bin/sh", kArguments, directory_);
   EXPECT_EQ(result.status, ChildResult::Status::kSucceeded);
   EXPECT_EQ(result.first_line, "a b|$HOME|*|\n");
 
@@ -65,9 +55,9 @@ bool HasEnded(pid_t pid) {
 
 TEST_F(PosixProcessTest, WhatAChildLeavesInItsGroupIsNeitherAwaitedNorLeftRunning) {
   // The process left behind holds the output pipe open for a minute.
-  constexpr std::array<std::string_view, 2> arguments = {
+  constexpr std::array<std::string_view, 2> kArguments = {
       "-c", "sleep 60 & echo $! > left; echo v1-0-gabc1234"};
-  const ChildResult result = RunDirectly("/bin/sh", arguments, directory_);
+  const ChildResult result = RunDirectly("/bin/sh", kArguments, directory_);
   EXPECT_EQ(result.status, ChildResult::Status::kSucceeded);
   EXPECT_EQ(result.first_line, "v1-0-gabc1234\n");
   const pid_t left = std::stoi(dir_.ReadFile("left"));

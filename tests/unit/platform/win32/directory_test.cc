@@ -10,22 +10,16 @@
 namespace verstamp {
 namespace {
 
-Directory OpenedRoot(const std::wstring& path) {
-  DirectoryOpening opening = OpenRootDirectory(path);
-  EXPECT_EQ(opening.status, DirectoryOpening::Status::kOpened) << opening.failure;
-  return std::move(opening.directory);
-}
-
 TEST(ListSubdirectories, ReportsTheCreationTimes) {
   TempDir dir;
   dir.MakeDirectory("plain");
   dir.MakeDirectory("\u00e9t\u00e9 \u6f22");
   dir.MakeDirectory(".git");
   const Directory root = OpenedRoot(dir.path());
-  const Listing listed = ListSubdirectories(root);
-  ASSERT_FALSE(listed.failure.has_value());
-  ASSERT_EQ(listed.subdirectories.size(), 3u);
-  for (const DirectoryEntry& entry : listed.subdirectories) {
+  const Result<Listing> listed = ListSubdirectories(root);
+  ASSERT_TRUE(listed.has_value()) << listed.error().reason;
+  ASSERT_EQ(listed->subdirectories.size(), 3u);
+  for (const DirectoryEntry& entry : listed->subdirectories) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     ASSERT_TRUE(GetFileAttributesExW((dir.path() + L"\\" + entry.name).c_str(),
                                      GetFileExInfoStandard, &data));
@@ -39,12 +33,13 @@ TEST(ListSubdirectories, ReportsTheCreationTimes) {
 TEST(RepositoryStampTime, ARootHasTheCreationTimeItsParentLists) {
   TempDir dir;
   dir.MakeDirectory("repo");
-  const Listing listed = ListSubdirectories(OpenedRoot(dir.path()));
-  ASSERT_EQ(listed.subdirectories.size(), 1u);
-  ASSERT_TRUE(listed.subdirectories[0].created.has_value());
+  const Result<Listing> listed = ListSubdirectories(OpenedRoot(dir.path()));
+  ASSERT_TRUE(listed.has_value()) << listed.error().reason;
+  ASSERT_EQ(listed->subdirectories.size(), 1u);
+  ASSERT_TRUE(listed->subdirectories[0].created.has_value());
   // Opened as a root, it has no listing to take the time from.
   const StampTime stamp = RepositoryStampTime(OpenedRoot(dir / "repo"), std::nullopt);
-  EXPECT_EQ(stamp.time, listed.subdirectories[0].created);
+  EXPECT_EQ(stamp.time, listed->subdirectories[0].created);
   EXPECT_FALSE(stamp.is_modification_time);
 }
 
@@ -53,10 +48,10 @@ TEST(OpenDirectory, HeldDirectoriesCannotBeRenamed) {
   dir.MakeDirectory("tree");
   dir.MakeDirectory("tree\\repo");
   const Directory tree = OpenedRoot(dir / "tree");
-  DirectoryOpening repo = OpenSubdirectory(tree, L"repo");
-  ASSERT_EQ(repo.status, DirectoryOpening::Status::kOpened);
+  Directory repo = OpenedSubdirectory(tree, "repo");
+  ASSERT_TRUE(repo.is_open());
   EXPECT_FALSE(MoveFileW((dir / "tree\\repo").c_str(), (dir / "tree\\moved").c_str()));
-  repo.directory.Close();
+  repo.Close();
   EXPECT_TRUE(MoveFileW((dir / "tree\\repo").c_str(), (dir / "tree\\moved").c_str()));
 }
 
@@ -70,9 +65,9 @@ TEST(OpenDirectory, NamesEndingInDotOrBlankAreTheirOwn) {
   const Directory root = OpenedRoot(dir.path());
   std::vector<std::wstring> with_git;
   for (const wchar_t* name : {L"lib", L"lib.", L"lib "}) {
-    DirectoryOpening opening = OpenSubdirectory(root, name);
-    ASSERT_EQ(opening.status, DirectoryOpening::Status::kOpened) << name;
-    if (HasEntry(opening.directory, L".git")) with_git.push_back(name);
+    const Result<Directory> opening = OpenSubdirectory(root, name);
+    ASSERT_TRUE(opening.has_value()) << name << ": " << opening.error().reason;
+    if (HasEntry(*opening, L".git")) with_git.push_back(name);
   }
   EXPECT_EQ(with_git, std::vector<std::wstring>{L"lib."});
 }
@@ -108,13 +103,13 @@ TEST(OpenRootDirectory, DeviceAndExtendedSpellingsOfTheSameDirectory) {
   dir.MakeDirectory("app");
   for (const std::wstring& spelling : {L"\\\\.\\" + dir.path(), L"\\\\.\\" + dir.path() + L"\\",
                                        L"\\\\?\\" + dir.path() + L"\\", L"\\\\?\\" + dir.path()}) {
-    const DirectoryOpening opening = OpenRootDirectory(spelling);
-    ASSERT_EQ(opening.status, DirectoryOpening::Status::kOpened)
-        << spelling << ": " << opening.failure;
-    EXPECT_TRUE(HasEntry(opening.directory, L"app")) << spelling;
-    const Listing listed = ListSubdirectories(opening.directory);
-    ASSERT_EQ(listed.subdirectories.size(), 1u) << spelling;
-    EXPECT_EQ(listed.subdirectories[0].name, L"app");
+    const Result<Directory> opening = OpenRootDirectory(spelling);
+    ASSERT_TRUE(opening.has_value()) << spelling << ": " << opening.error().reason;
+    EXPECT_TRUE(HasEntry(*opening, L"app")) << spelling;
+    const Result<Listing> listed = ListSubdirectories(*opening);
+    ASSERT_TRUE(listed.has_value()) << spelling << ": " << listed.error().reason;
+    ASSERT_EQ(listed->subdirectories.size(), 1u) << spelling;
+    EXPECT_EQ(listed->subdirectories[0].name, L"app");
   }
 }
 

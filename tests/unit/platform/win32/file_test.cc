@@ -15,23 +15,14 @@
 namespace verstamp {
 namespace {
 
-class Win32FileTest : public ::testing::Test {
+class Win32FileTest : public HeldTempDirTest {
  protected:
-  void SetUp() override {
-    DirectoryOpening opening = OpenRootDirectory(dir_.path());
-    ASSERT_EQ(opening.status, DirectoryOpening::Status::kOpened);
-    directory_ = std::move(opening.directory);
-  }
-
   WriteOutcome Write(std::string_view name, std::string_view bytes) {
     return WriteReplacement(directory_, Native(name), bytes,
                             InspectFile(directory_, Native(name), 64), std::nullopt);
   }
 
   std::vector<std::wstring> Names() const { return dir_.Names(); }
-
-  TempDir dir_;
-  Directory directory_;
 };
 
 TEST_F(Win32FileTest, InspectionRefusesAReadOnlyFile) {

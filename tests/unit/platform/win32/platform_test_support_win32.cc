@@ -4,6 +4,7 @@
 
 #include "platform/win32/environment_win32.h"
 #include "platform/win32/filetime_win32.h"
+#include "platform/win32/system_error_win32.h"
 #include "platform/win32/wide_win32.h"
 #include "platform_test_support.h"
 #include "util/utf8.h"
@@ -98,9 +99,11 @@ std::vector<NativeString> TempDir::Names(std::string_view relative) const {
 
 std::string ProgramFileName(std::string_view name) { return std::string(name) + ".EXE"; }
 
-std::optional<FileTimes> TimesOf(const NativeString& path) {
+Result<FileTimes> TimesOf(const NativeString& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+    return FailureOf(GetLastError());
+  }
   return FileTimes{FromFiletime(data.ftLastAccessTime), FromFiletime(data.ftLastWriteTime)};
 }
 

@@ -21,14 +21,14 @@ constexpr std::array<std::string_view, 3> kDescribe = {"describe", "--tags", "--
 TEST(RunProgram, BatchFileRunsThroughTheCommandInterpreter) {
   TempDir repo;
   repo.MakeDirectory(".git");
-  DirectoryOpening opening = OpenRootDirectory(repo.path());
-  ASSERT_EQ(opening.status, DirectoryOpening::Status::kOpened);
+  const Directory where = OpenedRoot(repo.path());
+  ASSERT_TRUE(where.is_open());
   repo.MakeDirectory("with space");
   repo.WriteFile("with space\\git.cmd", "@echo v9 %1 %2 %3\r\n");
   const Program batch{repo / "with space\\git.cmd", EnvironmentWithout({})};
   ChildRequest request;
   request.arguments = kDescribe;
-  request.working_directory = &opening.directory;
+  request.working_directory = &where;
   request.time_limit = std::chrono::milliseconds(30000);
   const ChildResult result = RunProgram(batch, request);
   EXPECT_EQ(result.status, ChildResult::Status::kSucceeded);
