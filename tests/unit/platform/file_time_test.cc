@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "file_time_printer.h"
+
 namespace verstamp {
 namespace {
 

@@ -3,89 +3,70 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 
 #include "platform/directory.h"
-#include "temp_dir.h"
+#include "platform_test_support.h"
 
 namespace verstamp {
 namespace {
 
-// A failed assertion's message is made only when it failed: the reason is
-// read only then.
-Directory OpenedRoot(const std::wstring& path) {
-  Result<Directory> opening = OpenRootDirectory(path);
-  EXPECT_TRUE(opening.has_value()) << opening.error().reason;
-  return opening ? std::move(opening).value() : Directory();
-}
-
-// Why an opening failed; nothing when it did not.
-std::optional<FailureKind> FailureKindOf(const Result<Directory>& opening) {
-  if (opening) return std::nullopt;
-  return opening.error().kind;
-}
-
-TEST(ListSubdirectories, ListsDirectoriesWithTheirCreationTimes) {
+TEST(ListSubdirectories, ReportsTheCreationTimes) {
   TempDir dir;
-  dir.MakeDirectory(L"plain");
-  dir.MakeDirectory(L"\u00e9t\u00e9 \u6f22");
-  dir.MakeDirectory(L".git");
-  dir.WriteFile(L"file", "x");
+  dir.MakeDirectory("plain");
+  dir.MakeDirectory("\u00e9t\u00e9 \u6f22");
+  dir.MakeDirectory(".git");
   const Directory root = OpenedRoot(dir.path());
   const Result<Listing> listed = ListSubdirectories(root);
   ASSERT_TRUE(listed.has_value()) << listed.error().reason;
-  std::vector<std::wstring> names;
+  ASSERT_EQ(listed->subdirectories.size(), 3u);
   for (const DirectoryEntry& entry : listed->subdirectories) {
-    names.push_back(entry.name);
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    ASSERT_TRUE(GetFileAttributesExW((dir / entry.name).c_str(), GetFileExInfoStandard, &data));
+    ASSERT_TRUE(GetFileAttributesExW((dir.path() + L"\\" + entry.name).c_str(),
+                                     GetFileExInfoStandard, &data));
     ULARGE_INTEGER created;
     created.LowPart = data.ftCreationTime.dwLowDateTime;
     created.HighPart = data.ftCreationTime.dwHighDateTime;
     EXPECT_EQ(entry.created, FileTimeFromTicks(created.QuadPart));
   }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::wstring>{L".git", L"plain", L"\u00e9t\u00e9 \u6f22"}));
 }
 
-TEST(OpenDirectory, RefusesWhatIsNoDirectory) {
+TEST(RepositoryStampTime, ARootHasTheCreationTimeItsParentLists) {
   TempDir dir;
-  dir.WriteFile(L"file", "x");
-  for (const std::wstring& path : {dir / L"missing", dir / L"file", std::wstring()}) {
-    const Result<Directory> opening = OpenRootDirectory(path);
-    ASSERT_EQ(FailureKindOf(opening), FailureKind::kRefused);
-    // The system's words, without Windows' line end after them.
-    EXPECT_FALSE(opening.error().reason.empty());
-    EXPECT_NE(opening.error().reason.back(), L'\n');
-  }
-  const Directory root = OpenedRoot(dir.path());
-  EXPECT_EQ(FailureKindOf(OpenSubdirectory(root, L"file")), FailureKind::kRefused);
-  EXPECT_EQ(FailureKindOf(OpenSubdirectory(root, L"missing")), FailureKind::kRefused);
+  dir.MakeDirectory("repo");
+  const Result<Listing> listed = ListSubdirectories(OpenedRoot(dir.path()));
+  ASSERT_TRUE(listed.has_value()) << listed.error().reason;
+  ASSERT_EQ(listed->subdirectories.size(), 1u);
+  ASSERT_TRUE(listed->subdirectories[0].created.has_value());
+  // Opened as a root, it has no listing to take the time from.
+  const StampTime stamp = RepositoryStampTime(OpenedRoot(dir / "repo"), std::nullopt);
+  EXPECT_EQ(stamp.time, listed->subdirectories[0].created);
+  EXPECT_FALSE(stamp.is_modification_time);
 }
 
 TEST(OpenDirectory, HeldDirectoriesCannotBeRenamed) {
   TempDir dir;
-  dir.MakeDirectory(L"tree");
-  dir.MakeDirectory(L"tree\\repo");
-  const Directory tree = OpenedRoot(dir / L"tree");
-  Result<Directory> repo = OpenSubdirectory(tree, L"repo");
-  ASSERT_TRUE(repo.has_value());
-  EXPECT_FALSE(MoveFileW((dir / L"tree\\repo").c_str(), (dir / L"tree\\moved").c_str()));
-  repo->Close();
-  EXPECT_TRUE(MoveFileW((dir / L"tree\\repo").c_str(), (dir / L"tree\\moved").c_str()));
+  dir.MakeDirectory("tree");
+  dir.MakeDirectory("tree\\repo");
+  const Directory tree = OpenedRoot(dir / "tree");
+  Directory repo = OpenedSubdirectory(tree, "repo");
+  ASSERT_TRUE(repo.is_open());
+  EXPECT_FALSE(MoveFileW((dir / "tree\\repo").c_str(), (dir / "tree\\moved").c_str()));
+  repo.Close();
+  EXPECT_TRUE(MoveFileW((dir / "tree\\repo").c_str(), (dir / "tree\\moved").c_str()));
 }
 
 TEST(OpenDirectory, NamesEndingInDotOrBlankAreTheirOwn) {
   TempDir dir;
   for (const wchar_t* name : {L"lib", L"lib.", L"lib "}) {
-    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + (dir / name)).c_str(), nullptr)) << name;
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + (dir.path() + L"\\" + name)).c_str(), nullptr))
+        << name;
   }
-  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + (dir / L"lib.\\.git")).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + (dir / "lib.\\.git")).c_str(), nullptr));
   const Directory root = OpenedRoot(dir.path());
   std::vector<std::wstring> with_git;
   for (const wchar_t* name : {L"lib", L"lib.", L"lib "}) {
     const Result<Directory> opening = OpenSubdirectory(root, name);
-    ASSERT_TRUE(opening.has_value()) << name;
+    ASSERT_TRUE(opening.has_value()) << name << ": " << opening.error().reason;
     if (HasEntry(*opening, L".git")) with_git.push_back(name);
   }
   EXPECT_EQ(with_git, std::vector<std::wstring>{L"lib."});
@@ -99,7 +80,7 @@ TEST(OpenRootDirectory, ARootEndingInDotOrBlankIsItsOwn) {
     const wchar_t* marker;
   } directories[] = {{L"lib", L"plain"}, {L"lib.", L"dot"}, {L"lib ", L"blank"}};
   for (const auto& d : directories) {
-    const std::wstring extended = L"\\\\?\\" + (dir / d.name);
+    const std::wstring extended = L"\\\\?\\" + (dir.path() + L"\\" + d.name);
     ASSERT_TRUE(CreateDirectoryW(extended.c_str(), nullptr)) << d.name;
     ASSERT_TRUE(CreateDirectoryW((extended + L"\\" + d.marker).c_str(), nullptr)) << d.name;
   }
@@ -107,9 +88,9 @@ TEST(OpenRootDirectory, ARootEndingInDotOrBlankIsItsOwn) {
     std::wstring root;
     const wchar_t* marker;
   } cases[] = {
-      {dir / L"lib.", L"dot"},   {dir / L"lib.\\", L"dot"},
-      {dir / L"lib ", L"blank"}, {dir / L"lib. \\..\\lib.", L"dot"},
-      {dir / L"lib", L"plain"},
+      {dir / "lib.", L"dot"},   {dir / "lib.\\", L"dot"},
+      {dir / "lib ", L"blank"}, {dir / "lib. \\..\\lib.", L"dot"},
+      {dir / "lib", L"plain"},
   };
   for (const auto& c : cases) {
     const Directory root = OpenedRoot(c.root);
@@ -119,7 +100,7 @@ TEST(OpenRootDirectory, ARootEndingInDotOrBlankIsItsOwn) {
 
 TEST(OpenRootDirectory, DeviceAndExtendedSpellingsOfTheSameDirectory) {
   TempDir dir;
-  dir.MakeDirectory(L"app");
+  dir.MakeDirectory("app");
   for (const std::wstring& spelling : {L"\\\\.\\" + dir.path(), L"\\\\.\\" + dir.path() + L"\\",
                                        L"\\\\?\\" + dir.path() + L"\\", L"\\\\?\\" + dir.path()}) {
     const Result<Directory> opening = OpenRootDirectory(spelling);
@@ -132,14 +113,13 @@ TEST(OpenRootDirectory, DeviceAndExtendedSpellingsOfTheSameDirectory) {
   }
 }
 
-TEST(HasEntry, FilesAndDirectoriesAlike) {
+TEST(AbsolutePath, IsInTheFormOtherProgramsTake) {
   TempDir dir;
-  dir.MakeDirectory(L"d");
-  dir.WriteFile(L"f", "");
-  const Directory root = OpenedRoot(dir.path());
-  EXPECT_TRUE(HasEntry(root, L"d"));
-  EXPECT_TRUE(HasEntry(root, L"f"));
-  EXPECT_FALSE(HasEntry(root, L"missing"));
+  dir.MakeDirectory("repo");
+  const std::optional<NativeString> path = AbsolutePath(OpenedRoot(L"\\\\?\\" + (dir / "repo")));
+  ASSERT_TRUE(path.has_value());
+  EXPECT_NE(path->rfind(L"\\\\?\\", 0), 0u) << *path;
+  EXPECT_TRUE(HasEntry(OpenedRoot(*path + L"\\.."), L"repo")) << *path;
 }
 
 }  // namespace

@@ -10,72 +10,35 @@
 #include "platform/win32/cleanup_win32.h"
 #include "platform/win32/temporary_file_win32.h"
 #include "platform/win32/write_all_win32.h"
-#include "temp_dir.h"
+#include "platform_test_support.h"
 
 namespace verstamp {
 namespace {
 
-class FileTest : public ::testing::Test {
+class Win32FileTest : public HeldTempDirTest {
  protected:
-  void SetUp() override {
-    Result<Directory> opening = OpenRootDirectory(dir_.path());
-    ASSERT_TRUE(opening.has_value());
-    directory_ = std::move(opening).value();
+  WriteOutcome Write(std::string_view name, std::string_view bytes) {
+    return WriteReplacement(directory_, Native(name), bytes,
+                            InspectFile(directory_, Native(name), 64), std::nullopt);
   }
 
-  WriteOutcome Write(const wchar_t* name, std::string_view bytes,
-                     std::optional<FileTime> times = std::nullopt) {
-    return WriteReplacement(directory_, name, bytes, InspectFile(directory_, name, 64), times);
-  }
-
-  std::vector<std::wstring> Names() const {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found{};
-    const HANDLE find = FindFirstFileW((dir_ / L"*").c_str(), &found);
-    do {
-      if (std::wstring_view(found.cFileName) != L"." && std::wstring_view(found.cFileName) != L"..")
-        names.push_back(found.cFileName);
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  TempDir dir_;
-  Directory directory_;
+  std::vector<std::wstring> Names() const { return dir_.Names(); }
 };
 
-TEST_F(FileTest, CreatesAndReplacesWholly) {
-  EXPECT_EQ(Write(L"new.h", "fresh"), WriteOutcome::kWritten);
-  EXPECT_EQ(dir_.ReadFile(L"new.h"), "fresh");
-  dir_.WriteFile(L"old.h", std::string(10000, 'o'));
-  EXPECT_EQ(Write(L"old.h", "short"), WriteOutcome::kWritten);
-  EXPECT_EQ(dir_.ReadFile(L"old.h"), "short");
-  // No temporary file stays beside them.
-  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"new.h", L"old.h"}));
-}
-
-TEST_F(FileTest, InspectionReadsTheHeadAndRefusesWhatIsNoWritableFile) {
-  dir_.WriteFile(L"plain.h", "0123456789");
-  const ExistingFile plain = InspectFile(directory_, L"plain.h", 4);
-  EXPECT_EQ(plain.kind, ExistingFile::Kind::kReadable);
-  EXPECT_EQ(plain.head, "0123");
-  EXPECT_EQ(InspectFile(directory_, L"missing.h", 4).kind, ExistingFile::Kind::kMissing);
-  dir_.WriteFile(L"read-only.h", "kept");
-  SetFileAttributesW((dir_ / L"read-only.h").c_str(), FILE_ATTRIBUTE_READONLY);
+TEST_F(Win32FileTest, InspectionRefusesAReadOnlyFile) {
+  dir_.WriteFile("read-only.h", "kept");
+  SetFileAttributesW((dir_ / "read-only.h").c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(InspectFile(directory_, L"read-only.h", 4).kind, ExistingFile::Kind::kRefused);
-  dir_.MakeDirectory(L"directory.h");
-  EXPECT_EQ(InspectFile(directory_, L"directory.h", 4).kind, ExistingFile::Kind::kRefused);
 }
 
-TEST_F(FileTest, RefusesAFileHeldOpenByAnother) {
-  dir_.WriteFile(L"busy.h", "kept");
-  const HANDLE holder = CreateFileW((dir_ / L"busy.h").c_str(), GENERIC_READ, FILE_SHARE_READ,
+TEST_F(Win32FileTest, RefusesAFileHeldOpenByAnother) {
+  dir_.WriteFile("busy.h", "kept");
+  const HANDLE holder = CreateFileW((dir_ / "busy.h").c_str(), GENERIC_READ, FILE_SHARE_READ,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   EXPECT_EQ(InspectFile(directory_, L"busy.h", 4).kind, ExistingFile::Kind::kRefused);
   CloseHandle(holder);
-  EXPECT_EQ(dir_.ReadFile(L"busy.h"), "kept");
+  EXPECT_EQ(dir_.ReadFile("busy.h"), "kept");
 }
 
 // Held as an editor or a virus scanner holds a file it reads: others may
@@ -85,21 +48,21 @@ HANDLE HoldWithoutDeleteSharing(const std::wstring& path) {
                      OPEN_EXISTING, 0, nullptr);
 }
 
-TEST_F(FileTest, AHeaderHeldWithoutDeleteSharingIsNotReplaced) {
-  dir_.WriteFile(L"held.h", "kept");
-  const HANDLE holder = HoldWithoutDeleteSharing(dir_ / L"held.h");
+TEST_F(Win32FileTest, AHeaderHeldWithoutDeleteSharingIsNotReplaced) {
+  dir_.WriteFile("held.h", "kept");
+  const HANDLE holder = HoldWithoutDeleteSharing(dir_ / "held.h");
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   // It can be inspected, so the failure is the rename's.
   EXPECT_EQ(InspectFile(directory_, L"held.h", 4).kind, ExistingFile::Kind::kReadable);
-  EXPECT_EQ(Write(L"held.h", "new"), WriteOutcome::kNotWritten);
+  EXPECT_EQ(Write("held.h", "new"), WriteOutcome::kNotWritten);
   CloseHandle(holder);
-  EXPECT_EQ(dir_.ReadFile(L"held.h"), "kept");
+  EXPECT_EQ(dir_.ReadFile("held.h"), "kept");
   EXPECT_EQ(Names(), std::vector<std::wstring>{L"held.h"});
 }
 
-TEST_F(FileTest, AHoldThatEndsAtOnceIsWaitedFor) {
-  dir_.WriteFile(L"scanned.h", "old");
-  const HANDLE holder = HoldWithoutDeleteSharing(dir_ / L"scanned.h");
+TEST_F(Win32FileTest, AHoldThatEndsAtOnceIsWaitedFor) {
+  dir_.WriteFile("scanned.h", "old");
+  const HANDLE holder = HoldWithoutDeleteSharing(dir_ / "scanned.h");
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   // Let go shortly after the temporary file appears, when the first rename
   // over the header has failed.
@@ -109,17 +72,17 @@ TEST_F(FileTest, AHoldThatEndsAtOnceIsWaitedFor) {
     Sleep(5);
     CloseHandle(holder);
   });
-  const WriteOutcome outcome = Write(L"scanned.h", "new");
+  const WriteOutcome outcome = Write("scanned.h", "new");
   done = true;
   scanner.join();
   EXPECT_EQ(outcome, WriteOutcome::kWritten);
-  EXPECT_EQ(dir_.ReadFile(L"scanned.h"), "new");
+  EXPECT_EQ(dir_.ReadFile("scanned.h"), "new");
   EXPECT_EQ(Names(), std::vector<std::wstring>{L"scanned.h"});
 }
 
-TEST_F(FileTest, TheTemporaryFileCanBeRemovedWhileItIsWritten) {
+TEST_F(Win32FileTest, TheTemporaryFileCanBeRemovedWhileItIsWritten) {
   std::wstring temporary;
-  UniqueHandle file = CreateTemporaryFile(dir_ / L"version.h", FILE_ATTRIBUTE_NORMAL, temporary);
+  UniqueHandle file = CreateTemporaryFile(dir_ / "version.h", FILE_ATTRIBUTE_NORMAL, temporary);
   ASSERT_TRUE(file.valid());
   // As the interrupt handler removes it while another thread writes it.
   EXPECT_TRUE(DeleteFileW(temporary.c_str())) << GetLastError();
@@ -130,19 +93,6 @@ TEST_F(FileTest, TheTemporaryFileCanBeRemovedWhileItIsWritten) {
     ForgetTemporaryFile(temporary);
   }
   EXPECT_EQ(Names(), std::vector<std::wstring>{});
-}
-
-TEST_F(FileTest, GivesTheTimesBeforeItIsInPlace) {
-  const FileTime stamp{1704103200, 123456700};
-  EXPECT_EQ(Write(L"stamped.h", "x", stamp), WriteOutcome::kWritten);
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  ASSERT_TRUE(GetFileAttributesExW((dir_ / L"stamped.h").c_str(), GetFileExInfoStandard, &data));
-  const auto ticks = [](const FILETIME& time) {
-    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-  };
-  // Wine cannot set a creation time on Linux; Windows sets all three.
-  EXPECT_EQ(ticks(data.ftLastAccessTime), TicksFromFileTime(stamp));
-  EXPECT_EQ(ticks(data.ftLastWriteTime), TicksFromFileTime(stamp));
 }
 
 }  // namespace

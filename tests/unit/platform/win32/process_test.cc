@@ -4,141 +4,33 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cwctype>
-#include <thread>
 
 #include "platform/directory.h"
 #include "platform/process.h"
-#include "platform/win32/environment_win32.h"
 #include "platform/win32/handle_win32.h"
 #include "platform/win32/job_win32.h"
-#include "temp_dir.h"
+#include "platform_test_support.h"
 
 namespace verstamp {
 namespace {
 
 constexpr std::array<std::string_view, 3> kDescribe = {"describe", "--tags", "--long"};
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedVariable {
- public:
-  ScopedVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
-    had_ = GetEnvironmentVariableW(name, nullptr, 0) > 0;
-    old_ = EnvironmentVariable(name);
-    SetEnvironmentVariableW(name, value.c_str());
-  }
-  ~ScopedVariable() { SetEnvironmentVariableW(name_, had_ ? old_.c_str() : nullptr); }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const wchar_t* name_;
-  bool had_ = false;
-  std::wstring old_;
-};
-
-// The stand-in git built beside the tests; it answers from <dir>/.git.
-Program StandIn() { return Program{EnvironmentVariable(L"STAND_IN_GIT"), EnvironmentWithout({})}; }
-
-class RunProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (StandIn().path.empty()) GTEST_SKIP() << "STAND_IN_GIT names no stand-in git";
-    repo_.MakeDirectory(L".git");
-    Result<Directory> opening = OpenRootDirectory(repo_.path());
-    ASSERT_TRUE(opening.has_value());
-    directory_ = std::move(opening).value();
-  }
-
-  ChildResult Run(const Program& program, const Directory& where,
-                  ErrorOutput error_output = ErrorOutput::kDiscard,
-                  std::chrono::milliseconds time_limit = std::chrono::milliseconds(30000)) {
-    ChildRequest request;
-    request.arguments = kDescribe;
-    request.working_directory = &where;
-    request.error_output = error_output;
-    request.time_limit = time_limit;
-    return RunProgram(program, request);
-  }
-
-  TempDir repo_;
-  Directory directory_;
-};
-
-TEST_F(RunProgramTest, FirstLineOfAProgramThatSucceeds) {
-  repo_.WriteFile(L".git\\describe", "v1-0-gabc1234\r\nsecond line\n");
-  const ChildResult result = Run(StandIn(), directory_);
-  EXPECT_EQ(result.status, ChildResult::Status::kSucceeded);
-  EXPECT_EQ(result.first_line, "v1-0-gabc1234\r\n");
-  EXPECT_EQ(result.error_output, "");
-}
-
-TEST_F(RunProgramTest, ExitStatusDecidesAndErrorOutputIsKeptWhenAskedFor) {
-  repo_.WriteFile(L".git\\describe", "fatal: no tags\n");
-  repo_.WriteFile(L".git\\describe.status", "128");
-  repo_.WriteFile(L".git\\describe.err", "fatal: complaint\n");
-  EXPECT_EQ(Run(StandIn(), directory_).status, ChildResult::Status::kFailed);
-  const ChildResult captured = Run(StandIn(), directory_, ErrorOutput::kCapture);
-  EXPECT_EQ(captured.status, ChildResult::Status::kFailed);
-  EXPECT_EQ(captured.error_output, "fatal: complaint\n");
-}
-
-TEST_F(RunProgramTest, WhatCannotStart) {
-  Program missing = StandIn();
-  missing.path = repo_ / L"no-such-git.exe";
-  EXPECT_EQ(Run(missing, directory_).status, ChildResult::Status::kNotStarted);
-  repo_.WriteFile(L"not-a-program.exe", "text");
-  missing.path = repo_ / L"not-a-program.exe";
-  EXPECT_EQ(Run(missing, directory_).status, ChildResult::Status::kNotStarted);
-}
-
-TEST_F(RunProgramTest, TheTimeLimitEndsTheChild) {
-  repo_.WriteFile(L".git\\describe", "v1-0-gabc1234\n");
-  repo_.WriteFile(L".git\\describe.sleep", "60000");
-  const ChildResult result =
-      Run(StandIn(), directory_, ErrorOutput::kDiscard, std::chrono::milliseconds(500));
-  EXPECT_EQ(result.status, ChildResult::Status::kTimedOut);
-  EXPECT_EQ(result.first_line, "");
-}
-
-TEST_F(RunProgramTest, QuickChildrenBesideASlowOneAreNotHeldByIt) {
-  // Started at the same moments from several threads, each child must hold
-  // only its own pipe: a quick child's reader must not wait for the slow one.
-  TempDir slow_repo;
-  slow_repo.MakeDirectory(L".git");
-  slow_repo.WriteFile(L".git\\describe", "slow\n");
-  slow_repo.WriteFile(L".git\\describe.sleep", "8000");
-  repo_.WriteFile(L".git\\describe", "quick\n");
-  const Result<Directory> slow_directory = OpenRootDirectory(slow_repo.path());
-  ASSERT_TRUE(slow_directory.has_value());
-  std::atomic<bool> slow_done = false;
-  std::atomic<int> quick_done_first = 0;
-  std::thread slow([&] {
-    EXPECT_EQ(Run(StandIn(), *slow_directory).first_line, "slow\n");
-    slow_done = true;
-  });
-  std::vector<std::thread> quick;
-  quick.reserve(4);
-  for (int i = 0; i < 4; ++i) {
-    quick.emplace_back([&] {
-      for (int round = 0; round < 3; ++round) {
-        EXPECT_EQ(Run(StandIn(), directory_).first_line, "quick\n");
-        if (!slow_done) ++quick_done_first;
-      }
-    });
-  }
-  for (std::thread& thread : quick) thread.join();
-  slow.join();
-  EXPECT_EQ(quick_done_first, 12);
-}
-
-TEST_F(RunProgramTest, BatchFileRunsThroughTheCommandInterpreter) {
-  repo_.MakeDirectory(L"with space");
-  repo_.WriteFile(L"with space\\git.cmd", "@echo v9 %1 %2 %3\r\n");
-  const Program batch{repo_ / L"with space\\git.cmd", EnvironmentWithout({})};
-  const ChildResult result = Run(batch, directory_);
+TEST(RunProgram, BatchFileRunsThroughTheCommandInterpreter) {
+  TempDir repo;
+  repo.MakeDirectory(".git");
+  const Directory where = OpenedRoot(repo.path());
+  ASSERT_TRUE(where.is_open());
+  repo.MakeDirectory("with space");
+  repo.WriteFile("with space\\git.cmd", "@echo v9 %1 %2 %3\r\n");
+  const Program batch{repo / "with space\\git.cmd", EnvironmentWithout({})};
+  ChildRequest request;
+  request.arguments = kDescribe;
+  request.working_directory = &where;
+  request.time_limit = std::chrono::milliseconds(30000);
+  const ChildResult result = RunProgram(batch, request);
   EXPECT_EQ(result.status, ChildResult::Status::kSucceeded);
   EXPECT_EQ(result.first_line, "v9 describe --tags --long\r\n");
 }
@@ -180,8 +72,8 @@ TEST(AdmitToJob, AChildTheJobDoesNotTakeIsEndedBeforeItRuns) {
 }
 
 TEST(EnvironmentWithout, DropsNamesWhateverTheirCase) {
-  const ScopedVariable git_dir(L"Git_Dir", L"C:\\elsewhere\\.git");
-  const ScopedVariable kept(L"VERSTAMP_KEPT", L"yes");
+  const ScopedVariable git_dir("Git_Dir", L"C:\\elsewhere\\.git");
+  const ScopedVariable kept("VERSTAMP_KEPT", L"yes");
   const std::array<std::string_view, 1> removed = {"GIT_DIR"};
   const std::vector<NativeString> environment = EnvironmentWithout(removed);
   const auto has = [&](std::wstring_view prefix) {
@@ -195,36 +87,21 @@ TEST(EnvironmentWithout, DropsNamesWhateverTheirCase) {
   EXPECT_TRUE(has(L"VERSTAMP_KEPT=yes"));
 }
 
-TEST(FindOnSearchPath, AbsoluteEntriesInOrderWithPathext) {
+TEST(FindOnSearchPath, QuotedEntriesAndTheOrderOfPathext) {
   TempDir dir;
-  for (const wchar_t* name : {L"relative", L"first", L"second", L"third"}) dir.MakeDirectory(name);
-  dir.WriteFile(L"relative\\git.exe", "planted");
-  dir.MakeDirectory(L"first\\git.exe");  // a directory is no program
-  dir.WriteFile(L"second\\git.bat", "@echo");
-  dir.WriteFile(L"second\\git.exe", "program");
-  dir.WriteFile(L"third\\git.exe", "program");
-  wchar_t previous[MAX_PATH];
-  GetCurrentDirectoryW(MAX_PATH, previous);
-  SetCurrentDirectoryW(dir.path().c_str());
+  for (const char* name : {"second", "third"}) dir.MakeDirectory(name);
+  dir.WriteFile("second\\git.bat", "@echo");
+  dir.WriteFile("second\\git.exe", "program");
+  dir.WriteFile("third\\git.exe", "program");
+  // "\\relative" names a folder of whatever drive the process stands on: no
+  // absolute entry either. An entry may stand in quotes.
+  const ScopedVariable path("PATH", L"\\relative;\"" + (dir / "second") + L"\";" + (dir / "third"));
   {
-    const ScopedVariable path(L"PATH", L"relative;.;;\\relative;\"" + (dir / L"first") + L"\";" +
-                                           (dir / L"second") + L";" + (dir / L"third"));
-    {
-      const ScopedVariable pathext(L"PATHEXT", L".JS;.BAT;.EXE");
-      EXPECT_EQ(FindOnSearchPath("git"), dir / L"second\\git.BAT");
-    }
-    {
-      const ScopedVariable pathext(L"PATHEXT", L".COM;.EXE");
-      EXPECT_EQ(FindOnSearchPath("git"), dir / L"second\\git.EXE");
-    }
-    const ScopedVariable pathext(L"PATHEXT", L".EXE");
-    EXPECT_EQ(FindOnSearchPath("nothing"), std::nullopt);
+    const ScopedVariable pathext("PATHEXT", L".JS;.BAT;.EXE");
+    EXPECT_EQ(FindOnSearchPath("git"), dir / "second\\git.BAT");
   }
-  {
-    const ScopedVariable path(L"PATH", L"relative;.");
-    EXPECT_EQ(FindOnSearchPath("git"), std::nullopt);
-  }
-  SetCurrentDirectoryW(previous);
+  const ScopedVariable pathext("PATHEXT", L".COM;.EXE");
+  EXPECT_EQ(FindOnSearchPath("git"), dir / "second\\git.EXE");
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// What platform/file.h promises, checked on every platform.
+#include <gtest/gtest.h>
+
+#include "platform/directory.h"
+#include "platform/file.h"
+#include "platform_test_support.h"
+
+namespace verstamp {
+namespace {
+
+class FileTest : public HeldTempDirTest {
+ protected:
+  WriteOutcome Write(std::string_view name, std::string_view bytes,
+                     std::optional<FileTime> times = std::nullopt) {
+    return WriteReplacement(directory_, Native(name), bytes,
+                            InspectFile(directory_, Native(name), 64), times);
+  }
+};
+
+TEST_F(FileTest, CreatesAndReplacesWholly) {
+  EXPECT_EQ(Write("new.h", "fresh"), WriteOutcome::kWritten);
+  EXPECT_EQ(dir_.ReadFile("new.h"), "fresh");
+  dir_.WriteFile("old.h", std::string(10000, 'o'));
+  EXPECT_EQ(Write("old.h", "short"), WriteOutcome::kWritten);
+  EXPECT_EQ(dir_.ReadFile("old.h"), "short");
+  // No temporary file stays beside them.
+  EXPECT_EQ(dir_.Names(), (std::vector<NativeString>{Native("new.h"), Native("old.h")}));
+}
+
+TEST_F(FileTest, InspectionReadsTheHeadAndRefusesWhatIsNoFile) {
+  dir_.WriteFile("plain.h", "0123456789");
+  const ExistingFile plain = InspectFile(directory_, Native("plain.h"), 4);
+  EXPECT_EQ(plain.kind, ExistingFile::Kind::kReadable);
+  EXPECT_EQ(plain.head, "0123");
+  EXPECT_EQ(InspectFile(directory_, Native("missing.h"), 4).kind, ExistingFile::Kind::kMissing);
+  dir_.MakeDirectory("directory.h");
+  EXPECT_EQ(InspectFile(directory_, Native("directory.h"), 4).kind, ExistingFile::Kind::kRefused);
+}
+
+TEST_F(FileTest, GivesTheTimesItIsAsked) {
+  const FileTime stamp{1704103200, 123456700};
+  EXPECT_EQ(Write("stamped.h", "x", stamp), WriteOutcome::kWritten);
+  const Result<FileTimes> times = TimesOf(dir_ / "stamped.h");
+  ASSERT_TRUE(times.has_value()) << times.error().reason;
+  // Neither platform lets a program set a creation time everywhere (Wine
+  // cannot on Linux; Linux cannot at all): these two it can.
+  EXPECT_EQ(times->accessed, stamp);
+  EXPECT_EQ(times->modified, stamp);
+  // And the inspection of the next run reads it back.
+  EXPECT_EQ(InspectFile(directory_, Native("stamped.h"), 4).modified, stamp);
+}
+
+}  // namespace
+}  // namespace verstamp
