@@ -39,7 +39,8 @@ class Prune(Tree):
             (["--prune=/build"], {"build/x"}),
             (["--prune=build/"], {"build/x"}),
             (["--prune=app/build"], {"app/build/_deps/dep-src"}),
-            (["--prune=*/build"], {"app/build/_deps/dep-src"}),
+            (["--prune=*/build"],
+             {"app/build/_deps/dep-src"} | ({"tools/Build"} if ON_WINDOWS else set())),
             (["--prune=app/*/lib"], {"app/vendor/lib"}),
             (["_deps"], {"app/build/_deps/dep-src"}),
             # A repository pruned by its own name, and one inside a pruned one.
