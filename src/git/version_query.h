@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/directory.h"
 #include "platform/failure.h"
@@ -50,6 +51,15 @@ struct GitWorkTree {
   ReleaseWait* release_wait = nullptr;
 };
 
+// What describe is asked besides its long form of the nearest tag.
+struct DescribeSettings {
+  // Adds "-dirty" to the version when tracked files differ from HEAD.
+  bool dirty = false;
+  // describe's own options that choose the tag (--match=, --exclude=,
+  // --first-parent), in the order the command line gave them.
+  std::vector<std::string> tag_options;
+};
+
 // What VersionAnswer::version holds when git gave no version. It has no
 // words of its own: what git wrote, and why it was not asked or not waited
 // for, are in the answer's other fields.
@@ -73,6 +83,7 @@ struct VersionAnswer {
   friend bool operator==(const VersionAnswer&, const VersionAnswer&) = default;
 };
 
-VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree);
+VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
+                           const DescribeSettings& describe = {});
 
 }  // namespace verstamp
