@@ -154,9 +154,8 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
         return parsed;
       }
       parsed.options.prune.push_back(*pattern);
-    } else if (bool missing = false;
-               const std::optional<std::string_view> pattern_option =
-                   take_describe_pattern(next, missing)) {
+    } else if (bool missing = false; const std::optional<std::string_view> pattern_option =
+                                         take_describe_pattern(next, missing)) {
       if (missing) {
         parsed.action = Action::kBadOption;
         parsed.message = NativeFromAscii("verstamp: " + std::string(*pattern_option) +
@@ -214,11 +213,11 @@ std::string UsageText() {
          "                         its repository gets git ERROR\n"
          "      --dirty            end the version in -dirty when tracked files differ from\n"
          "                         HEAD (untracked files do not count)\n"
-         "      --match PATTERN, --exclude PATTERN\n"
-         "                         describe from the nearest tag that matches PATTERN, or\n"
-         "                         that does not; glob patterns, as git describe's options\n"
-         "                         of those names; each may be given again\n"
-         "      --first-parent     follow only the first parent of a merge to the tag\n"
+         "      --match PATTERN    describe from the nearest tag that matches PATTERN\n"
+         "      --exclude PATTERN  describe from no tag that matches PATTERN\n"
+         "      --first-parent     follow only the first parent of each merge to the tag\n"
+         "                         (the three are git describe's own options, given to it in\n"
+         "                         the order they come; --match and --exclude may repeat)\n"
          "      --prune PATTERN    neither walk nor stamp a directory whose name matches\n"
          "                         PATTERN, or whose path below ROOT does when PATTERN holds\n"
          "                         a '/'; *, ? and [...] as in the shell, letters of either\n"
