@@ -115,7 +115,8 @@ VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
   // With --always describe fails only when HEAD cannot be described at all,
   // and then says why; without it, a repository without tags fails too, and
   // that is no news.
-  const ErrorOutput describe_errors = describe.dirty ? ErrorOutput::kCapture : ErrorOutput::kDiscard;
+  const ErrorOutput describe_errors =
+      describe.dirty ? ErrorOutput::kCapture : ErrorOutput::kDiscard;
   if (std::optional<Text> described =
           ReadFirstLine(git, work_tree, arguments, describe_errors, answer)) {
     answer.version = std::move(*described);

@@ -23,8 +23,9 @@ RepositoryOutcome StampRepository(const FoundRepository& repository, const Stamp
     }
   }
   outcome.answer =
-      QueryVersion(git, GitWorkTree{&directory, CeilingEntry(repository.git_ceiling, directory),
-                                    settings.git_time_limit, repository.release_wait},
+      QueryVersion(git,
+                   GitWorkTree{&directory, CeilingEntry(repository.git_ceiling, directory),
+                               settings.git_time_limit, repository.release_wait},
                    settings.describe);
   if (const Result<Text>& version = outcome.answer.version) {
     const ClockReading clock = settings.fixed_clock.value_or(ReadClock());
