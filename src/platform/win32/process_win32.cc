@@ -277,9 +277,7 @@ std::optional<NativeString> FindOnSearchPath(std::string_view name) {
 
 bool RunsInCommandInterpreter(const NativeString& program) { return IsBatchFile(program); }
 
-std::string ArgumentFromNative(const NativeString& text) {
-  return EncodeUtf8(TextFromWide(text));
-}
+std::string ArgumentFromNative(const NativeString& text) { return EncodeUtf8(TextFromWide(text)); }
 
 std::vector<NativeString> EnvironmentWithout(std::span<const std::string_view> removed) {
   std::vector<NativeString> kept;
