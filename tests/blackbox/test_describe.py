@@ -5,7 +5,7 @@ import os
 import time
 import unittest
 
-from harness import ON_WINDOWS, StandInTree, Tree, expected_header
+from harness import EOL, ON_WINDOWS, StandInTree, Tree, expected_header
 
 DESCRIBE = ["describe", "--tags", "--long"]
 DIRTY = ["--dirty", "--always"]
@@ -60,7 +60,8 @@ class Dirty(Tree):
                 version += "-dirty"
             expected[repo] = (version, dotted, int(head[:4], 16))
         out = self.stamp("--dirty", self.root)
-        self.assertEqual(sorted(out.splitlines(keepends=True)),
+        # Each line once, in whatever order the platform lists the trees.
+        self.assertEqual(sorted(line + EOL for line in out.split(EOL)[:-1]),
                          sorted(self.line(version.encode(), repo)
                                 for repo, (version, _, _) in expected.items()))
         for repo, (version, dotted, short_int) in expected.items():
