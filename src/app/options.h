@@ -14,6 +14,7 @@ struct Options {
   bool include_root = false;
   bool strict = false;
   bool rebuild_on_change = false;
+  bool hide_headers = false;
   // How long one git may take before it is ended.
   int git_timeout_seconds = 60;
   // How many repositories are queried and stamped at once; nothing means as

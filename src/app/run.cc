@@ -54,6 +54,7 @@ void Show(const RepositoryOutcome& outcome, int git_timeout_seconds) {
 ExitStatus Stamp(const Options& options) {
   StampSettings settings;
   settings.rebuild_on_change = options.rebuild_on_change;
+  settings.hide_headers = options.hide_headers;
   settings.git_time_limit = std::chrono::seconds(options.git_timeout_seconds);
   if (!ReadSourceDateEpoch(settings.fixed_clock)) return ExitStatus::kUsageError;
   const SystemGit git;

@@ -29,6 +29,7 @@ void AppendHeaderMessage(NativeString& line, HeaderOutcome outcome, std::string_
 
 bool CarriesError(const RepositoryOutcome& outcome) {
   if (outcome.answer.runs_not_started > 0 || outcome.answer.version.empty()) return true;
+  if (outcome.hidden == HideOutcome::kNotListed) return true;
   return outcome.headers && (outcome.headers->version_h != HeaderOutcome::kWritten ||
                              outcome.headers->version_mb_h != HeaderOutcome::kWritten);
 }
@@ -45,6 +46,7 @@ NativeString ConsoleLine(const RepositoryOutcome& outcome) {
     AppendHeaderMessage(line, outcome.headers->version_h, "version.h");
     AppendHeaderMessage(line, outcome.headers->version_mb_h, "version_mb.h");
   }
+  if (outcome.hidden == HideOutcome::kNotListed) AppendAscii(line, "exclude ERROR");
   line.push_back('\t');
   line.append(outcome.path);
   AppendAscii(line, "\r\n");

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "exclude/hide_headers.h"
 #include "git/version_query.h"
 #include "header/header_files.h"
 #include "platform/native_string.h"
@@ -15,6 +16,8 @@ struct RepositoryOutcome {
   VersionAnswer answer;
   // Nothing when there was no version, and so nothing to write.
   std::optional<HeaderOutcomes> headers;
+  // Nothing when the headers were not to be listed in the exclude file.
+  std::optional<HideOutcome> hidden;
 
   friend bool operator==(const RepositoryOutcome&, const RepositoryOutcome&) = default;
 };

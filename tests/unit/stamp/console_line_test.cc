@@ -54,6 +54,31 @@ TEST(ConsoleLine, OneLineForEveryOutcome) {
   }
 }
 
+TEST(ConsoleLine, ExcludeFileNotWrittenIsAnError) {
+  struct HideCase {
+    const char* what;
+    std::optional<HideOutcome> hidden;
+    HeaderOutcomes headers;
+    const char* line;
+    bool carries_error;
+  };
+  const HideCase cases[] = {
+      {"not asked", std::nullopt, HeaderOutcomes{}, "v1\t/src/app\r\n", false},
+      {"listed", HideOutcome::kListed, HeaderOutcomes{}, "v1\t/src/app\r\n", false},
+      {"not listed", HideOutcome::kNotListed, HeaderOutcomes{}, "v1exclude ERROR\t/src/app\r\n",
+       true},
+      {"after the headers' messages", HideOutcome::kNotListed,
+       HeaderOutcomes{kWritten, kNotWritten},
+       "v1write version_mb.h ERRORexclude ERROR\t/src/app\r\n", true},
+  };
+  for (const HideCase& c : cases) {
+    RepositoryOutcome outcome = Outcome(NativeFromAscii("/src/app"), u"v1", 0, c.headers);
+    outcome.hidden = c.hidden;
+    EXPECT_EQ(ConsoleLine(outcome), NativeFromAscii(c.line)) << c.what;
+    EXPECT_EQ(CarriesError(outcome), c.carries_error) << c.what;
+  }
+}
+
 TEST(ConsoleLine, VersionAndPathKeepEveryCharacter) {
   const Text version = u"v\u00e9\u6f22-1-gabc1234";
   NativeString path = NativeFromAscii("/src/");
