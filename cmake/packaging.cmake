@@ -1,5 +1,6 @@
 # What `cmake --install` puts beside the executable (which src/ installs to
-# bin): the man page, README and LICENSE, and the CMake package that gives
+# bin): the man page, README and LICENSE (on Linux also the copyright file
+# and changelog that Debian's policy asks for), and the CMake package that gives
 # consumers verstamp::verstamp and verstamp_stamp(). At the top level, CPack
 # makes the packages of the `package` target from the same rules.
 include(GNUInstallDirs)
@@ -10,7 +11,10 @@ if(WIN32)
   set(verstamp_doc_destination .)
 else()
   set(verstamp_doc_destination ${CMAKE_INSTALL_DOCDIR})
-  install(FILES doc/verstamp.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  include(cmake/debian_docs.cmake)
+  install(FILES ${verstamp_man_page_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${verstamp_copyright} ${verstamp_changelog_gz}
+          DESTINATION ${verstamp_doc_destination})
 endif()
 install(FILES README.md LICENSE DESTINATION ${verstamp_doc_destination})
 

@@ -14,8 +14,8 @@ if [ "$profile" = test ]; then
   packages+=(g++-mingw-w64-x86-64 googletest wine wine64)
   # The packages and the end-to-end suite: dpkg-shlibdeps (dpkg-dev) and
   # file for the .deb's dependencies, make for the Makefile builds, groff
-  # and mandoc to check the man page.
-  packages+=(dpkg-dev file make groff-base mandoc)
+  # and mandoc to check the man page, lintian to check the .deb.
+  packages+=(dpkg-dev file make groff-base mandoc lintian)
   # The fuzz targets: clang and its libFuzzer runtime; the style gate:
   # clang-format and clang-tidy (run-clang-tidy comes with it).
   packages+=(clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14)

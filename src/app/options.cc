@@ -1,6 +1,9 @@
 #include "app/options.h"
 
 #include <optional>
+#include <vector>
+
+#include "platform/name_rules.h"
 
 namespace verstamp {
 namespace {
@@ -70,12 +73,18 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
   constexpr int kMaxJobs = 1024;
   const ValueOption git_timeout("--git-timeout", "");
   const ValueOption jobs("--jobs", "-j");
-  std::size_t next = 0;
-  for (; next < arguments.size() && LooksLikeOption(arguments[next]); ++next) {
+  const ValueOption prune("--prune", "");
+  std::vector<NativeString> paths;
+  bool options_ended = false;
+  for (std::size_t next = 0; next < arguments.size(); ++next) {
     const NativeString& argument = arguments[next];
+    if (options_ended || !LooksLikeOption(argument)) {
+      paths.push_back(argument);
+      continue;
+    }
     if (Is(argument, "--")) {
-      ++next;
-      break;
+      options_ended = true;
+      continue;
     }
     if (Is(argument, "-h") || Is(argument, "--help")) {
       parsed.action = Action::kShowHelp;
@@ -108,6 +117,20 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
             "verstamp: -j, --jobs needs a whole number from 1 to 1024; try --help\n");
         return parsed;
       }
+    } else if (const ValueOption::Match prune_match = prune.Take(arguments, next, value);
+               prune_match != ValueOption::Match::kOther) {
+      // A --prune without a value names no directory either.
+      const ParsedPattern pattern =
+          prune_match == ValueOption::Match::kValue
+              ? NamePattern::Parse(std::basic_string_view<NativeChar>(value), kNamePatternRules)
+              : ParsedPattern(PatternRefusal::kNamesNoDirectory);
+      if (!pattern) {
+        parsed.action = Action::kBadOption;
+        parsed.message = NativeFromAscii(
+            "verstamp: --prune needs a PATTERN that names a directory; try --help\n");
+        return parsed;
+      }
+      parsed.options.prune.push_back(*pattern);
     } else if (Is(argument, "--include-root")) {
       parsed.options.include_root = true;
     } else if (Is(argument, "--strict")) {
@@ -116,6 +139,8 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
       parsed.options.rebuild_on_change = true;
     } else if (Is(argument, "--hide-headers")) {
       parsed.options.hide_headers = true;
+    } else if (Is(argument, "-q") || Is(argument, "--quiet")) {
+      parsed.options.quiet = true;
     } else {
       parsed.action = Action::kBadOption;
       parsed.message = NativeFromAscii("verstamp: unknown option '") + argument +
@@ -123,11 +148,12 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
       return parsed;
     }
   }
-  if (arguments.size() - next != 1) {
+  if (paths.size() != 1) {
     parsed.action = Action::kWrongPathCount;
+    parsed.message = NativeFromAscii("verstamp: give one ROOT; try 'verstamp --help'\n");
     return parsed;
   }
-  parsed.options.root = arguments[next];
+  parsed.options.root = std::move(paths.front());
   return parsed;
 }
 
@@ -135,6 +161,8 @@ std::string UsageText() {
   return "usage: verstamp [OPTION]... ROOT\n"
          "Writes version.h and version_mb.h into every git working tree below ROOT,\n"
          "back-dated to the creation time of the tree's directory.\n"
+         "ROOT is the folder above the repositories; a repository given as ROOT\n"
+         "(a clone, with its submodules) is stamped too only with --include-root.\n"
          "\n"
          "  -h, --help             show this help and exit\n"
          "  -V, --version          show verstamp's version and exit\n"
@@ -151,7 +179,14 @@ std::string UsageText() {
          "      --git-timeout SECONDS\n"
          "                         end a git that has not finished after SECONDS (default 60);\n"
          "                         its repository gets git ERROR\n"
-         "  --                     end of options\n"
+         "      --prune PATTERN    neither walk nor stamp a directory whose name matches\n"
+         "                         PATTERN, or whose path below ROOT does when PATTERN holds\n"
+         "                         a '/'; *, ? and [...] as in the shell, letters of either\n"
+         "                         case on Windows; may be given again; ROOT is never pruned\n"
+         "  -q, --quiet            show no line for a repository stamped without a message;\n"
+         "                         lines with a message and standard error still appear\n"
+         "  --                     end of options: what follows is ROOT even if it begins\n"
+         "                         with '-' (options may also follow ROOT)\n"
          "\n"
          "SOURCE_DATE_EPOCH, when set, gives the date and time lines (seconds since 1970, UTC).\n"
          "Exit status: 0 done; 1 start-up failed, or with --strict a repository showed an\n"

@@ -3,8 +3,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/native_string.h"
+#include "util/name_pattern.h"
 
 namespace verstamp {
 
@@ -15,6 +17,11 @@ struct Options {
   bool strict = false;
   bool rebuild_on_change = false;
   bool hide_headers = false;
+  // No console line for a repository stamped without a message.
+  bool quiet = false;
+  // Directories that are neither walked nor stamped (--prune), each pattern
+  // read with the platform's rules for names.
+  std::vector<NamePattern> prune;
   // How long one git may take before it is ended.
   int git_timeout_seconds = 60;
   // How many repositories are queried and stamped at once; nothing means as
@@ -27,7 +34,7 @@ struct ParsedCommandLine {
     kStamp,
     kShowHelp,
     kShowVersion,
-    kWrongPathCount,  // no ROOT, or more than one
+    kWrongPathCount,  // no ROOT, or more than one: `message` is the hint
     kBadOption,       // an unknown option or a bad value: `message` says which
   };
   Action action = Action::kStamp;
@@ -35,8 +42,9 @@ struct ParsedCommandLine {
   NativeString message;
 };
 
-// Reads the arguments after the program name. Options come before ROOT;
-// "--" ends them, and so does the first argument that is not one.
+// Reads the arguments after the program name. Options may stand before and
+// after ROOT; "--" ends them, so that what follows it is a path even when it
+// begins with "-".
 ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments);
 
 // The text of --help.

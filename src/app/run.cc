@@ -1,16 +1,19 @@
 #include "app/run.h"
 
 #include "app/exit_status.h"
+#include "app/nothing_stamped.h"
 #include "app/options.h"
 #include "app/parallelism.h"
 #include "app/source_date_epoch.h"
 #include "platform/console.h"
 #include "platform/environment.h"
+#include "platform/failure.h"
 #include "platform/limits.h"
 #include "platform/startup.h"
 #include "stamp/console_line.h"
 #include "stamp/stamp_repository.h"
 #include "util/utf8.h"
+#include "walk/enclosing_work_tree.h"
 #include "walk/walk.h"
 
 namespace verstamp {
@@ -21,21 +24,21 @@ void Complain(const NativeString& message) {
 }
 
 // The fixed clock SOURCE_DATE_EPOCH asks for; nothing when it is not set.
-// False when it is set to something that is not a time.
-bool ReadSourceDateEpoch(std::optional<ClockReading>& clock) {
+// Refused when it is set to something that is not a time.
+Result<std::optional<ClockReading>> ReadSourceDateEpoch() {
   const std::optional<std::string> value = EnvironmentValue("SOURCE_DATE_EPOCH");
-  if (!value) return true;
+  if (!value) return std::optional<ClockReading>();
   const std::optional<std::int64_t> seconds = ParseSourceDateEpoch(*value);
   if (!seconds) {
-    Complain(NativeFromAscii("SOURCE_DATE_EPOCH is not a decimal number of seconds since 1970: '") +
-             ConsoleTextOf(DecodeUtf8(*value)) + NativeFromAscii("'"));
-    return false;
+    return Failure{
+        FailureKind::kRefused,
+        NativeFromAscii("SOURCE_DATE_EPOCH is not a decimal number of seconds since 1970: '") +
+            ConsoleTextOf(DecodeUtf8(*value)) + NativeFromAscii("'")};
   }
-  clock = UtcClockReading(*seconds);
-  return true;
+  return std::optional<ClockReading>(UtcClockReading(*seconds));
 }
 
-void Show(const RepositoryOutcome& outcome, int git_timeout_seconds) {
+void Show(const RepositoryOutcome& outcome, const Options& options) {
   // git's own complaints first, so they stand just before the line they
   // belong to.
   PassOnToStandardError(outcome.answer.git_errors);
@@ -44,11 +47,11 @@ void Show(const RepositoryOutcome& outcome, int git_timeout_seconds) {
              NativeFromAscii(": its parent's path cannot be given to git as a ceiling"));
   }
   if (outcome.answer.timed_out) {
-    Complain(NativeFromAscii("git did not finish within " + std::to_string(git_timeout_seconds) +
-                             " s in ") +
+    Complain(NativeFromAscii("git did not finish within " +
+                             std::to_string(options.git_timeout_seconds) + " s in ") +
              outcome.path);
   }
-  WriteToConsole(ConsoleLine(outcome));
+  if (!options.quiet || CarriesMessage(outcome)) WriteToConsole(ConsoleLine(outcome));
 }
 
 ExitStatus Stamp(const Options& options) {
@@ -56,7 +59,12 @@ ExitStatus Stamp(const Options& options) {
   settings.rebuild_on_change = options.rebuild_on_change;
   settings.hide_headers = options.hide_headers;
   settings.git_time_limit = std::chrono::seconds(options.git_timeout_seconds);
-  if (!ReadSourceDateEpoch(settings.fixed_clock)) return ExitStatus::kUsageError;
+  Result<std::optional<ClockReading>> fixed_clock = ReadSourceDateEpoch();
+  if (!fixed_clock) {
+    Complain(fixed_clock.error().reason);
+    return ExitStatus::kUsageError;
+  }
+  settings.fixed_clock = *fixed_clock;
   const SystemGit git;
   if (git.refused()) {
     Complain(
@@ -65,12 +73,14 @@ ExitStatus Stamp(const Options& options) {
                         "it calls from the repository being stamped"));
   }
   bool any_error = false;
+  std::size_t stamped = 0;
   WalkHandlers handlers;
   handlers.stamp = [&](const FoundRepository& repository) -> WalkReport {
     // On a job thread; what is shown, and counted, on the calling thread.
     return [&, outcome = StampRepository(repository, settings, git)] {
+      ++stamped;
       any_error = any_error || CarriesError(outcome);
-      Show(outcome, options.git_timeout_seconds);
+      Show(outcome, options);
     };
   };
   handlers.unwalked = [&](const NativeString& path, const NativeString& reason) {
@@ -80,17 +90,28 @@ ExitStatus Stamp(const Options& options) {
   WalkSettings walk = ChooseParallelism(
       options.jobs, ParallelismLimits{ProcessorCount(), OpenFileLimit(), ProcessLimit()});
   walk.include_root = options.include_root;
-  const std::optional<NativeString> failure = WalkTree(options.root, walk, handlers);
-  if (failure) {
-    Complain(NativeFromAscii("cannot list ") + options.root + NativeFromAscii(": ") + *failure);
+  const Result<WalkSummary> walked = WalkTree(options.root, walk, handlers);
+  if (!walked) {
+    Complain(NativeFromAscii("cannot list ") + options.root + NativeFromAscii(": ") +
+             walked.error().reason);
     return ExitStatus::kUsageError;
+  }
+  if (stamped == 0) {
+    EmptyRun empty{
+        .root = options.root, .root_holds_git = walked->root_holds_git, .enclosing_work_tree = {}};
+    if (!empty.root_holds_git) empty.enclosing_work_tree = EnclosingWorkTree(options.root);
+    Complain(NothingStampedMessage(empty));
+    // A build that expects headers is better stopped here than at the
+    // compiler's missing include.
+    if (options.strict) return ExitStatus::kErrorShown;
   }
   return options.strict && any_error ? ExitStatus::kErrorShown : ExitStatus::kDone;
 }
 
 ExitStatus Run(std::span<const NativeString> arguments) {
-  if (const std::optional<std::string_view> failure = StartPlatform()) {
-    WriteToConsole(NativeFromAscii(*failure));
+  if (const Result<void> started = StartPlatform(); !started) {
+    WriteToConsole(NativeFromAscii("Fatal Error: ") + started.error().reason +
+                   NativeFromAscii("\n"));
     return ExitStatus::kErrorShown;
   }
   const ParsedCommandLine parsed =
@@ -104,6 +125,7 @@ ExitStatus Run(std::span<const NativeString> arguments) {
       return ExitStatus::kDone;
     case ParsedCommandLine::Action::kWrongPathCount:
       WriteToConsole(NativeFromAscii("no path or many path"));
+      WriteToStandardError(parsed.message);
       return ExitStatus::kUsageError;
     case ParsedCommandLine::Action::kBadOption:
       WriteToStandardError(parsed.message);

@@ -1,5 +1,8 @@
 #include "exclude/hide_headers.h"
 
+#include <optional>
+#include <string>
+
 #include "exclude/exclude_lines.h"
 #include "git/exclude_query.h"
 #include "platform/directory_path.h"
@@ -12,40 +15,33 @@ namespace {
 // replaced, and one cut short would lose its end.
 constexpr std::size_t kExcludeByteLimit = std::size_t{1} << 20;
 
-// Each step that failed for want of a descriptor starts again once another
-// job has ended, while one runs (see ReleaseWait).
-DirectoryOpening OpenGitDirectory(const Directory& work_tree, const NativeString& path,
-                                  ReleaseWait* release_wait) {
-  for (;;) {
-    DirectoryOpening opening = OpenDirectoryAtPath(work_tree, path);
-    if (opening.status != DirectoryOpening::Status::kExhausted || !JobAwaitsRelease(release_wait)) {
-      return opening;
-    }
-  }
+// The failure of a step that tells no reason of its own (InspectFile,
+// WriteReplacement): it has no words.
+Failure WordlessFailure(bool exhausted) {
+  return Failure{exhausted ? FailureKind::kExhausted : FailureKind::kRefused, {}};
 }
 
 // "info" is made only when nothing stands under that name; a link there is
 // refused, as OpenSubdirectory refuses every link.
-DirectoryOpening OpenInfo(const Directory& git_directory, ReleaseWait* release_wait) {
+Result<Directory> OpenInfo(const Directory& git_directory) {
   const NativeString info = NativeFromAscii("info");
-  for (;;) {
-    DirectoryOpening opening = OpenSubdirectory(git_directory, info);
-    if (opening.status == DirectoryOpening::Status::kRefused && !HasEntry(git_directory, info) &&
-        MakeSubdirectory(git_directory, info)) {
-      opening = OpenSubdirectory(git_directory, info);
-    }
-    if (opening.status != DirectoryOpening::Status::kExhausted || !JobAwaitsRelease(release_wait)) {
-      return opening;
-    }
-  }
+  Result<Directory> opening = OpenSubdirectory(git_directory, info);
+  if (opening || IsExhausted(opening) || HasEntry(git_directory, info)) return opening;
+  if (const Result<void> made = MakeSubdirectory(git_directory, info); !made) return made.error();
+  return OpenSubdirectory(git_directory, info);
 }
 
-ExistingFile InspectExclude(const Directory& info, const NativeString& name,
-                            ReleaseWait* release_wait) {
-  for (;;) {
-    ExistingFile existing = InspectFile(info, name, kExcludeByteLimit + 1);
-    if (!existing.exhausted || !JobAwaitsRelease(release_wait)) return existing;
+// The file as it is, or why it is not to be replaced.
+Result<ExistingFile> InspectExclude(const Directory& info, const NativeString& name,
+                                    ReleaseWait* release_wait) {
+  ExistingFile existing = RetryAfterRelease(
+      release_wait, [&] { return InspectFile(info, name, kExcludeByteLimit + 1); },
+      [](const ExistingFile& inspected) { return inspected.exhausted; });
+  if (existing.kind == ExistingFile::Kind::kRefused) {
+    return WordlessFailure(existing.exhausted);
   }
+  if (existing.head.size() > kExcludeByteLimit) return WordlessFailure(false);
+  return existing;
 }
 
 }  // namespace
@@ -60,28 +56,33 @@ ExistingFile InspectExclude(const Directory& info, const NativeString& name,
 // is written, "info" is made only where nothing stands under that name and
 // refused when it is a link, and the file itself is never a link, a device
 // or anything but a regular file (InspectFile, WriteReplacement).
-HideOutcome HideHeaders(const GitRunner& git, const GitWorkTree& work_tree) {
-  const std::optional<std::string> directory = QueryExcludeDirectory(git, work_tree);
-  if (!directory) return HideOutcome::kNotListed;
-  const DirectoryOpening git_directory = OpenGitDirectory(
-      *work_tree.directory, NativePathFromOutput(*directory), work_tree.release_wait);
-  if (git_directory.status != DirectoryOpening::Status::kOpened) return HideOutcome::kNotListed;
-  const DirectoryOpening info = OpenInfo(git_directory.directory, work_tree.release_wait);
-  if (info.status != DirectoryOpening::Status::kOpened) return HideOutcome::kNotListed;
+//
+// Each step that failed for want of a descriptor starts again once another
+// job has ended, while one runs (see ReleaseWait).
+Result<void> HideHeaders(const GitRunner& git, const GitWorkTree& work_tree) {
+  ReleaseWait* const release_wait = work_tree.release_wait;
+  const Result<std::string> directory = QueryExcludeDirectory(git, work_tree);
+  if (!directory) return directory.error();
+  const NativeString path = NativePathFromOutput(*directory);
+  const Result<Directory> git_directory = RetryAfterRelease(
+      release_wait, [&] { return OpenDirectoryAtPath(*work_tree.directory, path); },
+      IsExhausted<Directory>);
+  if (!git_directory) return git_directory.error();
+  const Result<Directory> info = RetryAfterRelease(
+      release_wait, [&] { return OpenInfo(*git_directory); }, IsExhausted<Directory>);
+  if (!info) return info.error();
   const NativeString name = NativeFromAscii("exclude");
-  const ExistingFile existing = InspectExclude(info.directory, name, work_tree.release_wait);
-  if (existing.kind == ExistingFile::Kind::kRefused || existing.head.size() > kExcludeByteLimit) {
-    return HideOutcome::kNotListed;
+  const Result<ExistingFile> existing = InspectExclude(*info, name, release_wait);
+  if (!existing) return existing.error();
+  const std::string text = WithHiddenHeaders(existing->head);
+  if (existing->kind == ExistingFile::Kind::kReadable && text == existing->head) return {};
+  const WriteOutcome written = RetryAfterRelease(
+      release_wait, [&] { return WriteReplacement(*info, name, text, *existing, std::nullopt); },
+      [](WriteOutcome outcome) { return outcome == WriteOutcome::kExhausted; });
+  if (written != WriteOutcome::kWritten) {
+    return WordlessFailure(written == WriteOutcome::kExhausted);
   }
-  const std::string text = WithHiddenHeaders(existing.head);
-  if (existing.kind == ExistingFile::Kind::kReadable && text == existing.head) {
-    return HideOutcome::kListed;
-  }
-  WriteOutcome written = WriteReplacement(info.directory, name, text, existing, std::nullopt);
-  while (written == WriteOutcome::kExhausted && JobAwaitsRelease(work_tree.release_wait)) {
-    written = WriteReplacement(info.directory, name, text, existing, std::nullopt);
-  }
-  return written == WriteOutcome::kWritten ? HideOutcome::kListed : HideOutcome::kNotListed;
+  return {};
 }
 
 }  // namespace verstamp

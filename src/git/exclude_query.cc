@@ -12,6 +12,10 @@ bool IsSeparator(char c, bool backslash_separates) {
   return c == '/' || (backslash_separates && c == '\\');
 }
 
+// What git's answer comes to when it names no exclude file: it has no words
+// of its own, as NoVersion() has none.
+Failure NoExcludeFile(FailureKind kind = FailureKind::kRefused) { return Failure{kind, {}}; }
+
 // Takes the last name off `path` when it is `name` and stands after a
 // separator (or alone); what is left keeps that separator.
 bool TakeLastName(std::string_view& path, std::string_view name, bool backslash_separates) {
@@ -22,35 +26,27 @@ bool TakeLastName(std::string_view& path, std::string_view name, bool backslash_
 
 }  // namespace
 
-std::optional<std::string> ExcludeDirectoryFromLine(std::string_view first_line,
-                                                    bool backslash_separates) {
+Result<std::string> ExcludeDirectoryFromLine(std::string_view first_line,
+                                             bool backslash_separates) {
   std::string_view path = first_line;
-  if (!path.ends_with('\n')) return std::nullopt;
+  if (!path.ends_with('\n')) return NoExcludeFile();
   path.remove_suffix(1);
   if (path.ends_with('\r')) path.remove_suffix(1);
-  if (path.find('\0') != std::string_view::npos) return std::nullopt;
-  if (!TakeLastName(path, "exclude", backslash_separates) || path.empty()) return std::nullopt;
+  if (path.find('\0') != std::string_view::npos) return NoExcludeFile();
+  if (!TakeLastName(path, "exclude", backslash_separates) || path.empty()) return NoExcludeFile();
   path.remove_suffix(1);
-  if (!TakeLastName(path, "info", backslash_separates)) return std::nullopt;
+  if (!TakeLastName(path, "info", backslash_separates)) return NoExcludeFile();
   if (path.empty()) return std::string(".");
   return std::string(path);
 }
 
-std::optional<std::string> QueryExcludeDirectory(const GitRunner& git,
-                                                 const GitWorkTree& work_tree) {
-  if (!work_tree.ceiling) return std::nullopt;
-  ChildRequest request;
-  request.arguments = kExcludePath;
-  request.working_directory = work_tree.directory;
-  request.extra_environment.push_back(NativeFromAscii("GIT_CEILING_DIRECTORIES=") +
-                                      *work_tree.ceiling);
-  request.time_limit = work_tree.time_limit;
-  ChildResult result = git.Run(request);
-  while (result.status == ChildResult::Status::kNotStarted && result.exhausted &&
-         JobAwaitsRelease(work_tree.release_wait)) {
-    result = git.Run(request);
+Result<std::string> QueryExcludeDirectory(const GitRunner& git, const GitWorkTree& work_tree) {
+  if (!work_tree.ceiling) return NoExcludeFile();
+  const ChildResult result = RunGitInWorkTree(git, work_tree, kExcludePath, ErrorOutput::kDiscard);
+  if (result.status == ChildResult::Status::kNotStarted && result.exhausted) {
+    return NoExcludeFile(FailureKind::kExhausted);
   }
-  if (result.status != ChildResult::Status::kSucceeded) return std::nullopt;
+  if (result.status != ChildResult::Status::kSucceeded) return NoExcludeFile();
   return ExcludeDirectoryFromLine(result.first_line, kBackslashSeparates);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "git/version_query.h"
+#include "git/work_tree_git.h"
+#include "platform/failure.h"
 
 namespace verstamp {
 
@@ -19,20 +19,18 @@ inline constexpr bool kBackslashSeparates = false;
 // The directory that holds "info/exclude", from the first line git printed
 // for `git rev-parse --git-path info/exclude` (its line end included):
 // what stands before "info" and "exclude", the last two names, with the
-// separator after it ("." for a line that holds only those two). Nothing for
-// a line that was cut short (no line end), holds a NUL, or does not end in
-// those two names.
-std::optional<std::string> ExcludeDirectoryFromLine(std::string_view first_line,
-                                                    bool backslash_separates);
+// separator after it ("." for a line that holds only those two). Refused,
+// without words, for a line that was cut short (no line end), holds a NUL,
+// or does not end in those two names.
+Result<std::string> ExcludeDirectoryFromLine(std::string_view first_line, bool backslash_separates);
 
-// Asks git, as QueryVersion does (held directory, ceiling, time limit,
-// waiting for a descriptor), where the work tree's local exclude file is:
+// Asks git (RunGitInWorkTree) where the work tree's local exclude file is:
 // for a linked worktree it lies in the main repository's git directory, for a
 // submodule in its superproject's. Returns the directory that holds
 // "info/exclude" as git printed it: absolute, or relative to the work tree's
-// directory; nothing when git gave no such answer or was not asked (no
-// ceiling).
-std::optional<std::string> QueryExcludeDirectory(const GitRunner& git,
-                                                 const GitWorkTree& work_tree);
+// directory. A failure without words when git gave no such answer or was not
+// asked (no ceiling): exhausted when git could not be started for want of a
+// descriptor or a process, refused otherwise.
+Result<std::string> QueryExcludeDirectory(const GitRunner& git, const GitWorkTree& work_tree);
 
 }  // namespace verstamp

@@ -12,22 +12,12 @@ constexpr std::array<std::string_view, 3> kDescribe = {"describe", "--tags", "--
 constexpr std::array<std::string_view, 2> kRevParse = {"rev-parse", "HEAD"};
 
 // The first line of a git that succeeded; nothing for one that failed, so
-// that an error text on standard output never becomes a version.
+// that an error text on standard output never becomes a version, and
+// nothing for a line that holds no text.
 std::optional<Text> ReadFirstLine(const GitRunner& git, const GitWorkTree& work_tree,
                                   std::span<const std::string_view> arguments,
                                   ErrorOutput error_output, VersionAnswer& answer) {
-  ChildRequest request;
-  request.arguments = arguments;
-  request.working_directory = work_tree.directory;
-  request.extra_environment.push_back(NativeFromAscii("GIT_CEILING_DIRECTORIES=") +
-                                      *work_tree.ceiling);
-  request.error_output = error_output;
-  request.time_limit = work_tree.time_limit;
-  ChildResult result = git.Run(request);
-  while (result.status == ChildResult::Status::kNotStarted && result.exhausted &&
-         JobAwaitsRelease(work_tree.release_wait)) {
-    result = git.Run(request);
-  }
+  const ChildResult result = RunGitInWorkTree(git, work_tree, arguments, error_output);
   answer.git_errors += result.error_output;
   switch (result.status) {
     case ChildResult::Status::kNotStarted:
@@ -41,8 +31,9 @@ std::optional<Text> ReadFirstLine(const GitRunner& git, const GitWorkTree& work_
     case ChildResult::Status::kSucceeded:
       break;
   }
-  if (result.first_line.empty()) return std::nullopt;
-  return VersionTextFromLine(result.first_line);
+  Text line = VersionTextFromLine(result.first_line);
+  if (line.empty()) return std::nullopt;
+  return line;
 }
 
 }  // namespace
@@ -70,17 +61,19 @@ VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree) {
     answer.no_ceiling = true;
     return answer;
   }
-  answer.version =
-      ReadFirstLine(git, work_tree, kDescribe, ErrorOutput::kDiscard, answer).value_or(Text());
+  if (std::optional<Text> described =
+          ReadFirstLine(git, work_tree, kDescribe, ErrorOutput::kDiscard, answer)) {
+    answer.version = std::move(*described);
+    return answer;
+  }
   // A git that did not finish is not asked again: the second query would
   // most likely hang the same way, doubling the wait.
-  if (answer.version.empty() && !answer.timed_out) {
-    // Without tags describe fails; the commit hash stands in. Its error
-    // output is shown with the repository's line.
-    if (std::optional<Text> hash =
-            ReadFirstLine(git, work_tree, kRevParse, ErrorOutput::kCapture, answer)) {
-      answer.version = AbbreviatedHash(*hash);
-    }
+  if (answer.timed_out) return answer;
+  // Without tags describe fails; the commit hash stands in. Its error
+  // output is shown with the repository's line.
+  if (const std::optional<Text> hash =
+          ReadFirstLine(git, work_tree, kRevParse, ErrorOutput::kCapture, answer)) {
+    answer.version = AbbreviatedHash(*hash);
   }
   return answer;
 }

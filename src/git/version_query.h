@@ -1,23 +1,15 @@
 #pragma once
 
-#include <chrono>
 #include <optional>
 #include <string>
 
-#include "platform/directory.h"
+#include "git/work_tree_git.h"
+#include "platform/failure.h"
 #include "platform/native_string.h"
 #include "platform/process.h"
-#include "util/release_wait.h"
 #include "util/text.h"
 
 namespace verstamp {
-
-// Runs git; a seam so that the query's rules can be tested without a git.
-class GitRunner {
- public:
-  virtual ~GitRunner() = default;
-  virtual ChildResult Run(const ChildRequest& request) const = 0;
-};
 
 // The git found once on the search path, run directly with an environment
 // that cannot point it at another repository.
@@ -36,24 +28,16 @@ class SystemGit final : public GitRunner {
   std::optional<NativeString> refused_;
 };
 
-// Where git is asked, and for how long.
-struct GitWorkTree {
-  const Directory* directory = nullptr;
-  // The GIT_CEILING_DIRECTORIES entry for the repository directory's parent
-  // (CeilingEntry): git must not look there or above for a repository when
-  // the directory's own .git is none. Without one git is not run.
-  std::optional<NativeString> ceiling;
-  std::chrono::milliseconds time_limit{60'000};
-  // What a git that could not be started for want of a descriptor or a
-  // process waits on before it is started again; nothing: it is not.
-  ReleaseWait* release_wait = nullptr;
-};
+// What VersionAnswer::version holds when git gave no version. It has no
+// words of its own: what git wrote, and why it was not asked or not waited
+// for, are in the answer's other fields.
+inline Failure NoVersion() { return Failure{FailureKind::kRefused, {}}; }
 
 // What asking git for a work tree's version came to.
 struct VersionAnswer {
   // describe's long form, else the first seven characters of the commit
-  // hash; empty when git gave neither.
-  Text version;
+  // hash; never empty. NoVersion() when git gave neither.
+  Result<Text> version = NoVersion();
   // How many git runs could not be started at all.
   int runs_not_started = 0;
   // Whether a git run was ended at the time limit.

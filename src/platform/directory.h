@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/failure.h"
 #include "platform/file_time.h"
 #include "platform/native_string.h"
 
@@ -60,25 +61,16 @@ class Directory {
   NativeString system_path_;
 };
 
-struct DirectoryOpening {
-  enum class Status {
-    kOpened,
-    kRefused,    // missing, no directory (a link to one included), no access
-    kExhausted,  // the process has no descriptor or handle left
-  };
-  Status status = Status::kRefused;
-  Directory directory;
-  // Why it could not be opened, in the system's words.
-  NativeString failure;
-};
-
 // Opens the root of a walk as typed; the root itself may be a link. An empty
-// path is refused: it names no directory.
-DirectoryOpening OpenRootDirectory(const NativeString& path);
+// path is refused: it names no directory. Refused too when it is missing, no
+// directory (a link to one included) or not accessible; exhausted when the
+// process has no descriptor or handle left.
+Result<Directory> OpenRootDirectory(const NativeString& path);
 
-// Opens the subdirectory `name` of `parent`. A link, or a name that no longer
-// is a plain directory, is refused: the walk never leaves the tree.
-DirectoryOpening OpenSubdirectory(const Directory& parent, const NativeString& name);
+// Opens the subdirectory `name` of `parent`, failing as OpenRootDirectory. A
+// link, or a name that no longer is a plain directory, is refused: the walk
+// never leaves the tree.
+Result<Directory> OpenSubdirectory(const Directory& parent, const NativeString& name);
 
 struct DirectoryEntry {
   NativeString name;
@@ -91,19 +83,16 @@ struct Listing {
   // In the order the platform lists them, without "." and "..". Links to
   // directories (symbolic links, junctions) are not subdirectories.
   std::vector<DirectoryEntry> subdirectories;
-  // Why the directory could not be listed, in the system's words; nothing
-  // when it was.
-  std::optional<NativeString> failure;
-  // Whether that was for want of a descriptor or handle.
-  bool exhausted = false;
   // What the listing shows of an entry named ".git": a repository's marker,
   // looked for in every directory, is seen here without a call of its own.
   // A link is followed as HasEntry does, so only HasEntry can tell for one.
   enum class GitEntry { kAbsent, kPresent, kAsk } git_entry = GitEntry::kAbsent;
 };
 
-// Lists a directory once, just after it was opened.
-Listing ListSubdirectories(const Directory& directory);
+// Lists a directory once, just after it was opened; exhausted when that
+// wanted a descriptor or handle and none was left. A directory that cannot
+// be listed tells nothing of a ".git" in it: only HasEntry can.
+Result<Listing> ListSubdirectories(const Directory& directory);
 
 // Whether anything, file or directory, stands in `directory` under `name`.
 bool HasEntry(const Directory& directory, const NativeString& name);

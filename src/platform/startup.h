@@ -1,13 +1,12 @@
 #pragma once
 
-#include <optional>
-#include <string_view>
+#include "platform/failure.h"
 
 namespace verstamp {
 
-// Whatever the process needs before it does any work. Nothing when the
-// process is ready; else the fatal message to print before ending with
-// status 1, naming what failed.
-std::optional<std::string_view> StartPlatform();
+// Whatever the process needs before it does any work. When it fails, the
+// reason names what failed, to be shown as a fatal error before the process
+// ends with status 1.
+Result<void> StartPlatform();
 
 }  // namespace verstamp

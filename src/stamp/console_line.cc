@@ -25,11 +25,18 @@ void AppendHeaderMessage(NativeString& line, HeaderOutcome outcome, std::string_
   AppendAscii(line, " ERROR");
 }
 
+// What ends every line: the repository's path after a tab.
+void AppendPathAndEnd(NativeString& line, const NativeString& path) {
+  line.push_back('\t');
+  line.append(path);
+  AppendAscii(line, "\r\n");
+}
+
 }  // namespace
 
 bool CarriesError(const RepositoryOutcome& outcome) {
-  if (outcome.answer.runs_not_started > 0 || outcome.answer.version.empty()) return true;
-  if (outcome.hidden == HideOutcome::kNotListed) return true;
+  if (outcome.answer.runs_not_started > 0 || !outcome.answer.version) return true;
+  if (outcome.hidden && !*outcome.hidden) return true;
   return outcome.headers && (outcome.headers->version_h != HeaderOutcome::kWritten ||
                              outcome.headers->version_mb_h != HeaderOutcome::kWritten);
 }
@@ -37,20 +44,27 @@ bool CarriesError(const RepositoryOutcome& outcome) {
 NativeString ConsoleLine(const RepositoryOutcome& outcome) {
   NativeString line;
   for (int run = 0; run < outcome.answer.runs_not_started; ++run) AppendAscii(line, "git_ERROR");
-  if (outcome.answer.version.empty()) {
-    AppendAscii(line, "git ERROR");
+  if (outcome.answer.version) {
+    line += ConsoleTextOf(*outcome.answer.version);
   } else {
-    line += ConsoleTextOf(outcome.answer.version);
+    AppendAscii(line, "git ERROR");
   }
   if (outcome.headers) {
     AppendHeaderMessage(line, outcome.headers->version_h, "version.h");
     AppendHeaderMessage(line, outcome.headers->version_mb_h, "version_mb.h");
   }
-  if (outcome.hidden == HideOutcome::kNotListed) AppendAscii(line, "exclude ERROR");
-  line.push_back('\t');
-  line.append(outcome.path);
-  AppendAscii(line, "\r\n");
+  if (outcome.hidden && !*outcome.hidden) AppendAscii(line, "exclude ERROR");
+  AppendPathAndEnd(line, outcome.path);
   return line;
+}
+
+bool CarriesMessage(const RepositoryOutcome& outcome) {
+  if (!outcome.answer.version) return true;
+  // Compared with the line itself, so that whatever ConsoleLine comes to
+  // show besides the version and the path counts as a message.
+  NativeString bare = ConsoleTextOf(*outcome.answer.version);
+  AppendPathAndEnd(bare, outcome.path);
+  return ConsoleLine(outcome) != bare;
 }
 
 }  // namespace verstamp

@@ -15,4 +15,8 @@ NativeString ConsoleLine(const RepositoryOutcome& outcome);
 // a header that was not written, or headers not listed in the exclude file.
 bool CarriesError(const RepositoryOutcome& outcome);
 
+// Whether that line says anything besides the version and the path; with
+// --quiet only such lines are shown.
+bool CarriesMessage(const RepositoryOutcome& outcome);
+
 }  // namespace verstamp

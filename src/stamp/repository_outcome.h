@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "exclude/hide_headers.h"
 #include "git/version_query.h"
 #include "header/header_files.h"
+#include "platform/failure.h"
 #include "platform/native_string.h"
 
 namespace verstamp {
@@ -16,8 +16,9 @@ struct RepositoryOutcome {
   VersionAnswer answer;
   // Nothing when there was no version, and so nothing to write.
   std::optional<HeaderOutcomes> headers;
-  // Nothing when the headers were not to be listed in the exclude file.
-  std::optional<HideOutcome> hidden;
+  // Whether the headers were listed in the exclude file (HideHeaders);
+  // nothing when they were not to be.
+  std::optional<Result<void>> hidden;
 
   friend bool operator==(const RepositoryOutcome&, const RepositoryOutcome&) = default;
 };

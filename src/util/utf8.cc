@@ -39,62 +39,52 @@ void AppendUtf8(std::string& out, char32_t code_point) {
 
 }  // namespace
 
+Utf8Sequence ReadUtf8Sequence(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes.front());
+  if (lead < 0x80) return Utf8Sequence{.well_formed = true, .code_point = lead, .length = 1};
+  // Length of the sequence and the allowed range of its second byte, which
+  // rules out overlong forms, surrogates and values above U+10FFFF.
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  char32_t code_point = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code_point = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code_point = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code_point = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return Utf8Sequence{};
+  }
+  for (std::size_t taken = 1; taken < length; ++taken) {
+    if (taken >= bytes.size()) return Utf8Sequence{.length = taken};
+    const auto next = static_cast<unsigned char>(bytes[taken]);
+    const bool in_range = taken == 1 ? (next >= low && next <= high) : IsContinuation(next);
+    if (!in_range) return Utf8Sequence{.length = taken};
+    code_point = (code_point << 6) | (next & 0x3F);
+  }
+  return Utf8Sequence{.well_formed = true, .code_point = code_point, .length = length};
+}
+
 Text DecodeUtf8(std::string_view bytes) {
   Text out;
   out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-      out.push_back(lead);
-      ++i;
-      continue;
-    }
-    // Length of the sequence and the allowed range of its second byte, which
-    // rules out overlong forms, surrogates and values above U+10FFFF.
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    char32_t code_point = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      code_point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      code_point = lead & 0x0F;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      code_point = lead & 0x07;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    std::size_t taken = 1;
-    bool complete = true;
-    for (; taken < length; ++taken) {
-      if (i + taken >= bytes.size()) {
-        complete = false;
-        break;
-      }
-      const auto next = static_cast<unsigned char>(bytes[i + taken]);
-      const bool in_range = taken == 1 ? (next >= low && next <= high) : IsContinuation(next);
-      if (!in_range) {
-        complete = false;
-        break;
-      }
-      code_point = (code_point << 6) | (next & 0x3F);
-    }
-    if (complete) {
-      AppendCodePoint(out, code_point);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const Utf8Sequence sequence = ReadUtf8Sequence(bytes.substr(at));
+    if (sequence.well_formed) {
+      AppendCodePoint(out, sequence.code_point);
     } else {
       out.push_back(kReplacement);
     }
-    i += taken;
+    at += sequence.length;
   }
   return out;
 }

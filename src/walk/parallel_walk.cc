@@ -1,81 +1,54 @@
 #include "walk/parallel_walk.h"
 
 #include <algorithm>
-#include <deque>
-#include <limits>
+#include <cassert>
 #include <utility>
 
 #include "util/thread_start.h"
+#include "walk/sequential_walk.h"
+#include "walk/stamp_as_job.h"
 
 namespace verstamp {
-namespace {
 
-const NativeString& GitMarker() {
-  static const NativeString marker = NativeFromAscii(".git");
-  return marker;
-}
+// A walking thread's sink: what it finds goes to the segment it walks.
+class ParallelWalk::WalkerSink final : public WalkSink {
+ public:
+  WalkerSink(ParallelWalk& walk, ReportSegment* segment) : walk_(walk), segment_(segment) {}
+  WalkerSink(const WalkerSink&) = delete;
+  WalkerSink& operator=(const WalkerSink&) = delete;
+  // The segment it walks last is done with once its steps are.
+  ~WalkerSink() override { walk_.Finish(segment_); }
 
-}  // namespace
-
-void ListAndLook(WalkedDirectory& directory) {
-  if (directory.opening.status != DirectoryOpening::Status::kOpened) return;
-  directory.listing = ListSubdirectories(directory.opening.directory);
-  switch (directory.listing.git_entry) {
-    case Listing::GitEntry::kAbsent:
-      directory.holds_git = false;
-      break;
-    case Listing::GitEntry::kPresent:
-      directory.holds_git = true;
-      break;
-    case Listing::GitEntry::kAsk:
-      directory.holds_git = HasEntry(directory.opening.directory, GitMarker());
-      break;
+  DescriptorPlace TakeDescriptorPlace() override { return walk_.TakeDescriptorPlace(segment_); }
+  void Unwalked(const NativeString& path, const NativeString& reason) override {
+    walk_.Add(segment_,
+              std::make_shared<PendingReport>(PendingReport{
+                  [&handlers = walk_.handlers_, path, reason] { handlers.unwalked(path, reason); },
+                  true}));
   }
-}
+  void Found(FoundRepository found) override { walk_.Found(segment_, std::move(found)); }
+  void Entered(WalkSteps& steps) override { walk_.Share(steps, segment_); }
+  void MovedOn(ReportSegment* next) override {
+    walk_.Finish(segment_);
+    segment_ = next;
+  }
+  ReleaseWait* release_wait() override { return &walk_.release_wait_; }
 
-WalkedDirectory::~WalkedDirectory() {
-  if (counted_by == nullptr) return;
-  // Closed before it is counted out, so that a thread let go on by the
-  // count finds the descriptor free.
-  opening.directory.Close();
-  counted_by->Closed();
-}
-
-// A report as it waits in its segment: ready at once for a directory that
-// could not be walked, when its job is done for a repository.
-struct ParallelWalk::Finding {
-  WalkReport report;
-  bool ready = false;
-};
-
-struct ParallelWalk::Step {
-  enum class Kind {
-    kEnter,   // open and list subdirectory `index` of `parent`
-    kLeave,   // after the subtree of `directory`, subdirectory `index` of `parent`
-    kMoveOn,  // what comes after is reported to `next`
-  };
-  Kind kind = Kind::kEnter;
-  std::shared_ptr<WalkedDirectory> parent;
-  std::size_t index = 0;
-  std::shared_ptr<WalkedDirectory> directory;
-  Segment* next = nullptr;
-};
-
-struct ParallelWalk::Segment {
-  std::deque<std::shared_ptr<Finding>> findings;
-  // The step a segment given to another thread begins with.
-  Steps steps;
-  bool started = false;
-  bool closed = false;
-  Segment* previous = nullptr;
-  std::unique_ptr<Segment> next;
+ private:
+  ParallelWalk& walk_;
+  ReportSegment* segment_;
 };
 
 ParallelWalk::ParallelWalk(const WalkSettings& settings, const WalkHandlers& handlers)
-    : window_(std::max<std::size_t>(settings.window, 1)),
-      handlers_(handlers),
-      descriptors_(settings.descriptors > 0 ? settings.descriptors
-                                            : std::numeric_limits<std::size_t>::max()) {
+    : handlers_(handlers),
+      budget_(settings.descriptors,
+              [this] {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (census_.AnyWaits(WalkerCensus::Wait::kForDescriptor)) {
+                  descriptor_ready_.notify_all();
+                }
+              }),
+      chain_(settings.window) {
   // One job thread is this one: with a single job, repositories are stamped
   // by whichever thread finds them.
   const std::size_t job_threads = settings.jobs > 1 ? settings.jobs : 0;
@@ -90,24 +63,25 @@ ParallelWalk::ParallelWalk(const WalkSettings& settings, const WalkHandlers& han
     // which cannot tell how many processes the user runs elsewhere. Job
     // threads only stamp for the walking threads: without those, the
     // calling thread walks and stamps alone, as with one job.
-    const std::size_t kept_walkers = workers_.size() / 2;
+    const std::size_t kept_walkers = walkers_.size() / 2;
     const std::size_t kept_jobs = kept_walkers > 0 ? jobs_->threads() / 2 : 0;
     Stop();
     Start(kept_jobs, kept_walkers);
   }
+  census_.set_walkers(walkers_.size());
 }
 
 ParallelWalk::~ParallelWalk() {
   Stop();
-  // One by one: a long chain would otherwise be destroyed recursively.
-  while (first_) first_ = std::move(first_->next);
+  // Every directory the walk opened is closed by now.
+  assert(budget_.taken() == 0);
 }
 
 bool ParallelWalk::Start(std::size_t job_threads, std::size_t walk_threads) {
   // The walking threads first: when only a few start, they stamp what they
   // find themselves while the walk goes on side by side. They take no work
   // before WalkBelow, when the job threads are there.
-  const bool walkers_started = StartThreads(workers_, walk_threads, [this] { Work(); });
+  const bool walkers_started = StartThreads(walkers_, walk_threads, [this] { Work(); });
   jobs_.emplace(job_threads, job_threads);
   // A git needs a process, as a thread does: one more must be able to start.
   return walkers_started && jobs_->threads() == job_threads &&
@@ -120,60 +94,66 @@ void ParallelWalk::Stop() {
     stopping_ = true;
   }
   work_ready_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
-  workers_.clear();
+  for (std::thread& walker : walkers_) walker.join();
+  walkers_.clear();
   stopping_ = false;
   jobs_.reset();
 }
 
 void ParallelWalk::WalkBelow(const std::shared_ptr<WalkedDirectory>& top) {
-  const std::size_t count = top->listing.subdirectories.size();
-  if (count == 0) return;
-  auto segment = std::make_unique<Segment>();
-  // The first subdirectory on top: it is entered first.
-  for (std::size_t index = count; index-- > 0;) {
-    segment->steps.push_back(Step{Step::Kind::kEnter, top, index, nullptr, nullptr});
+  WalkSteps steps;
+  PushEnterSteps(top, steps);
+  if (steps.empty()) return;
+  if (walkers_.empty()) {
+    WalkInOrder(std::move(steps), handlers_, &release_wait_, nullptr);
+    return;
   }
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    first_ = std::move(segment);
-    ++unstarted_;
-    CountRequests();
+    chain_.Begin(std::move(steps));
+    CountShareRequests();
   }
   work_ready_.notify_one();
-  ReportAll();
+  ReportInOrder();
 }
 
-void ParallelWalk::ReportAll() {
+void ParallelWalk::ReportInOrder() {
   std::unique_lock<std::mutex> lock(mutex_);
-  while (first_) {
-    Segment& first = *first_;
-    if (!first.findings.empty()) {
-      if (!first.findings.front()->ready) {
-        report_ready_.wait(lock);
-        continue;
+  for (;;) {
+    bool dropped = false;
+    const ReportChain::Front front = chain_.LookAtFront(dropped);
+    // The next segment is the first now, and its thread may add more.
+    if (dropped) room_ready_.notify_all();
+    switch (front) {
+      case ReportChain::Front::kDone:
+        return;
+      case ReportChain::Front::kReportReady: {
+        const std::shared_ptr<PendingReport> report = chain_.TakeReport();
+        lock.unlock();
+        room_ready_.notify_all();
+        report->report();
+        lock.lock();
+        break;
       }
-      const std::shared_ptr<Finding> finding = std::move(first.findings.front());
-      first.findings.pop_front();
-      --held_;
-      lock.unlock();
-      room_ready_.notify_all();
-      finding->report();
-      lock.lock();
-    } else if (first.closed) {
-      first_ = std::move(first.next);
-      if (first_) first_->previous = nullptr;
-      // The next segment is the first now, and its thread may add more.
-      room_ready_.notify_all();
-    } else if (!first.started && waiting_for_room_ + waiting_for_descriptor_ == workers_.size()) {
-      // Every thread waits, for room that only this segment can make or for
-      // a descriptor: it is walked here.
-      Steps steps = Begin(first);
-      lock.unlock();
-      Walk(std::move(steps), &first, true);
-      lock.lock();
-    } else {
-      report_ready_.wait(lock);
+      case ReportChain::Front::kUnclaimed:
+        if (census_.CallingThreadWalks(true)) {
+          WalkSteps steps;
+          ReportSegment* const first = chain_.ClaimEarliest(steps);
+          CountShareRequests();
+          lock.unlock();
+          // Nothing waits before it, so it reports as it goes, and gives
+          // nothing away.
+          WalkInOrder(std::move(steps), handlers_, &release_wait_, &budget_);
+          Finish(first);
+          lock.lock();
+        } else {
+          report_ready_.wait(lock);
+        }
+        break;
+      case ReportChain::Front::kReportPending:
+      case ReportChain::Front::kWalked:
+        report_ready_.wait(lock);
+        break;
     }
   }
 }
@@ -182,220 +162,105 @@ void ParallelWalk::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     ++idle_;
-    CountRequests();
-    work_ready_.wait(lock, [this] { return stopping_ || unstarted_ > 0; });
+    CountShareRequests();
+    work_ready_.wait(lock, [this] { return stopping_ || chain_.unclaimed() > 0; });
     --idle_;
     if (stopping_) return;
-    // The earliest in the walk's order: the calling thread waits for it
-    // soonest.
-    Segment* segment = first_.get();
-    while (segment->started) segment = segment->next.get();
-    Steps steps = Begin(*segment);
+    WalkSteps steps;
+    ReportSegment* const segment = chain_.ClaimEarliest(steps);
+    CountShareRequests();
     lock.unlock();
-    Walk(std::move(steps), segment, false);
+    {
+      WalkerSink sink(*this, segment);
+      TakeSteps(std::move(steps), sink);
+    }
     lock.lock();
   }
 }
 
-ParallelWalk::Steps ParallelWalk::Begin(Segment& segment) {
-  segment.started = true;
-  --unstarted_;
-  CountRequests();
-  return std::move(segment.steps);
+template <typename Ready>
+void ParallelWalk::WaitCounted(WalkerCensus::Wait wait, std::condition_variable& condition,
+                               std::unique_lock<std::mutex>& lock, Ready ready) {
+  if (ready()) return;
+  if (census_.BeginWaiting(wait)) report_ready_.notify_one();
+  condition.wait(lock, ready);
+  census_.EndWaiting(wait);
 }
 
-void ParallelWalk::Walk(Steps steps, Segment* segment, bool here) {
-  while (!steps.empty()) {
-    Step step = std::move(steps.back());
-    steps.pop_back();
-    switch (step.kind) {
-      case Step::Kind::kEnter:
-        if (!here) WaitForDescriptor(segment);
-        Enter(step, steps, segment, here);
-        // The calling thread gives nothing away: it reports as it goes,
-        // which it can do only in the first segment.
-        if (!here) Share(steps, segment);
-        break;
-      case Step::Kind::kLeave:
-        if (step.directory->holds_git) Leave(std::move(step), segment, here);
-        break;
-      case Step::Kind::kMoveOn:
-        Close(segment);
-        segment = step.next;
-        break;
-    }
-  }
-  Close(segment);
+DescriptorPlace ParallelWalk::TakeDescriptorPlace(const ReportSegment* segment) {
+  if (budget_.TryTake()) return DescriptorPlace(&budget_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  bool earliest = false;
+  WaitCounted(WalkerCensus::Wait::kForDescriptor, descriptor_ready_, lock, [&] {
+    if (budget_.TryTake()) return true;
+    // The earliest walk goes on as a walk on one thread would.
+    earliest = chain_.IsEarliestWalked(segment);
+    return earliest;
+  });
+  if (earliest) budget_.TakeBeyond();
+  return DescriptorPlace(&budget_);
 }
 
-void ParallelWalk::Enter(const Step& step, Steps& steps, Segment* segment, bool here) {
-  const DirectoryEntry& entry = step.parent->listing.subdirectories[step.index];
-  auto directory = std::make_shared<WalkedDirectory>();
-  directory->path = JoinPath(step.parent->path, entry.name);
-  directory->opening = OpenSubdirectory(step.parent->opening.directory, entry.name);
-  // Running jobs take descriptors too, and give them back when they end.
-  while (directory->opening.status == DirectoryOpening::Status::kExhausted &&
-         release_wait_.WalkAwaitsRelease()) {
-    directory->opening = OpenSubdirectory(step.parent->opening.directory, entry.name);
-  }
-  if (directory->opening.status == DirectoryOpening::Status::kOpened) {
-    ++open_;
-    directory->counted_by = this;
-  }
-  const auto unwalked = [&](const NativeString& reason) {
-    WalkReport report = [this, path = directory->path, reason] {
-      handlers_.unwalked(path, reason);
-    };
-    if (here) {
-      report();
-    } else {
-      Add(segment, std::make_shared<Finding>(Finding{std::move(report), true}));
-    }
-  };
-  if (directory->opening.status == DirectoryOpening::Status::kExhausted) {
-    unwalked(directory->opening.failure);
-  }
-  if (directory->opening.status != DirectoryOpening::Status::kOpened) return;
-  ListAndLook(*directory);
-  while (directory->listing.exhausted && release_wait_.WalkAwaitsRelease()) ListAndLook(*directory);
-  const Listing& listing = directory->listing;
-  if (listing.exhausted) unwalked(*listing.failure);
-  steps.push_back(Step{Step::Kind::kLeave, step.parent, step.index, directory, nullptr});
-  if (listing.failure) return;
-  for (std::size_t index = listing.subdirectories.size(); index-- > 0;) {
-    steps.push_back(Step{Step::Kind::kEnter, directory, index, nullptr, nullptr});
-  }
+void ParallelWalk::Add(ReportSegment* segment, std::shared_ptr<PendingReport> report) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  WaitCounted(WalkerCensus::Wait::kForRoom, room_ready_, lock,
+              [&] { return chain_.HasRoom(segment); });
+  chain_.Add(segment, std::move(report));
+  const bool first = chain_.IsFirst(segment);
+  lock.unlock();
+  if (first) report_ready_.notify_one();
 }
 
-void ParallelWalk::Leave(Step&& step, Segment* segment, bool here) {
-  const std::shared_ptr<WalkedDirectory>& directory = step.directory;
-  FoundRepository found = FindRepository(
-      // Shares the walked directory: threads may still be listing below it.
-      std::shared_ptr<const Directory>(directory, &directory->opening.directory), directory->path,
-      step.parent->listing.subdirectories[step.index].created, &step.parent->opening.directory,
-      &release_wait_);
-  if (here) {
-    StampAsJob(std::move(found))();
-    return;
-  }
-  auto finding = std::make_shared<Finding>();
-  Add(segment, finding);
-  jobs_->Give([this, finding, found = std::move(found)]() mutable {
-    WalkReport report = StampAsJob(std::move(found));
+void ParallelWalk::Found(ReportSegment* segment, FoundRepository found) {
+  auto report = std::make_shared<PendingReport>();
+  Add(segment, report);
+  jobs_->Give([this, report, found = std::move(found)]() mutable {
+    WalkReport made = StampAsJob(handlers_, std::move(found));
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      finding->report = std::move(report);
-      finding->ready = true;
+      report->report = std::move(made);
+      report->ready = true;
     }
     report_ready_.notify_one();
   });
 }
 
-WalkReport ParallelWalk::StampAsJob(FoundRepository found) {
-  release_wait_.JobBegins();
-  WalkReport report = handlers_.stamp(found);
-  // Its directory is let go before its end is counted, so that a step
-  // waiting for that end finds the descriptor free when this job held the
-  // last of it.
-  found.directory.reset();
-  release_wait_.JobEnds();
-  return report;
-}
-
-void ParallelWalk::Add(Segment* segment, std::shared_ptr<Finding> finding) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  const auto room = [&] {
-    return segment == first_.get() ? segment->findings.size() < window_ : held_ < window_;
-  };
-  if (!room()) {
-    if (++waiting_for_room_ + waiting_for_descriptor_ == workers_.size()) {
-      report_ready_.notify_one();
-    }
-    room_ready_.wait(lock, room);
-    --waiting_for_room_;
-  }
-  segment->findings.push_back(std::move(finding));
-  ++held_;
-  const bool is_first = segment == first_.get();
-  lock.unlock();
-  if (is_first) report_ready_.notify_one();
-}
-
-void ParallelWalk::Share(Steps& steps, Segment* segment) {
-  long requests = requests_.load(std::memory_order_relaxed);
+void ParallelWalk::Share(WalkSteps& steps, ReportSegment* segment) {
+  long requests = share_requests_.load(std::memory_order_relaxed);
   if (requests <= 0) return;
   // The bottom of the stack comes last in the walk's order, and the
   // shallowest subdirectory there is the largest part to give.
-  const auto last = std::find_if(steps.begin(), steps.end(),
-                                 [](const Step& step) { return step.kind == Step::Kind::kEnter; });
+  const auto last = std::find_if(steps.begin(), steps.end(), [](const WalkStep& step) {
+    return step.kind == WalkStep::Kind::kEnter;
+  });
   if (last == steps.end()) return;
-  if (!requests_.compare_exchange_strong(requests, requests - 1, std::memory_order_relaxed)) return;
+  if (!share_requests_.compare_exchange_strong(requests, requests - 1, std::memory_order_relaxed)) {
+    return;
+  }
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    auto given = std::make_unique<Segment>();
-    given->steps.push_back(std::move(*last));
-    auto after = std::make_unique<Segment>();
-    after->started = true;  // this thread's, once it has taken the steps before
-    *last = Step{Step::Kind::kMoveOn, nullptr, 0, nullptr, after.get()};
-    after->next = std::move(segment->next);
-    if (after->next) after->next->previous = after.get();
-    given->previous = segment;
-    after->previous = given.get();
-    given->next = std::move(after);
-    segment->next = std::move(given);
-    ++unstarted_;
-    CountRequests();
+    ReportSegment* const rest = chain_.Split(segment, std::move(*last));
+    *last = WalkStep{WalkStep::Kind::kMoveOn, nullptr, 0, nullptr, rest};
+    CountShareRequests();
   }
   work_ready_.notify_one();
 }
 
-void ParallelWalk::WaitForDescriptor(Segment* segment) {
-  if (open_.load(std::memory_order_relaxed) < descriptors_) return;
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (open_ < descriptors_ || IsEarliest(segment)) return;
-  if (++waiting_for_descriptor_ + waiting_for_room_ == workers_.size()) {
-    report_ready_.notify_one();
-  }
-  descriptor_ready_.wait(lock, [&] { return open_ < descriptors_ || IsEarliest(segment); });
-  --waiting_for_descriptor_;
-}
-
-bool ParallelWalk::IsEarliest(const Segment* segment) const {
-  // The first segment begun and not yet done is being walked by its thread:
-  // segments after it that are begun belong to threads walking before them.
-  for (const Segment* walked = first_.get(); walked != nullptr; walked = walked->next.get()) {
-    if (walked->started && !walked->closed) return walked == segment;
-  }
-  return false;
-}
-
-void ParallelWalk::Closed() {
-  if (open_.fetch_sub(1) == descriptors_ && waiting_for_descriptor_ > 0) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    descriptor_ready_.notify_all();
-  }
-}
-
-void ParallelWalk::Close(Segment* segment) {
+void ParallelWalk::Finish(ReportSegment* segment) {
+  bool first = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
+    first = chain_.IsFirst(segment);
+    chain_.Finish(segment);
     // The earliest segment being walked may be another one now.
-    if (waiting_for_descriptor_ > 0) descriptor_ready_.notify_all();
-    if (segment != first_.get()) {
-      if (segment->findings.empty()) {
-        // Nothing of it is to come: it leaves the chain now, so that the
-        // chain holds no more than the threads' segments and the waiting
-        // reports however long the first segment takes.
-        if (segment->next) segment->next->previous = segment->previous;
-        segment->previous->next = std::move(segment->next);
-      } else {
-        segment->closed = true;
-      }
-      return;
-    }
-    segment->closed = true;
+    if (census_.AnyWaits(WalkerCensus::Wait::kForDescriptor)) descriptor_ready_.notify_all();
   }
-  report_ready_.notify_one();
+  if (first) report_ready_.notify_one();
+}
+
+void ParallelWalk::CountShareRequests() {
+  share_requests_.store(static_cast<long>(idle_) - static_cast<long>(chain_.unclaimed()),
+                        std::memory_order_relaxed);
 }
 
 }  // namespace verstamp

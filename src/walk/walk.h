@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 
+#include "platform/failure.h"
 #include "platform/native_string.h"
 #include "walk/found_repository.h"
 
@@ -43,13 +43,19 @@ struct WalkSettings {
   std::size_t descriptors = 0;
 };
 
+// What a walk saw of its root.
+struct WalkSummary {
+  // The root holds ".git": it is a working tree itself.
+  bool root_holds_git = false;
+};
+
 // Walks every directory below `root` depth first, each one opened through
 // the directory that holds it and never through a link, so the walk cannot
 // leave the tree, and stamps the repositories it finds. The reports are the
 // same, in the same order, however many jobs and threads. A directory below
 // the root that cannot be opened or listed is skipped; when the root cannot
-// be, nothing is visited and the system's reason is returned.
-std::optional<NativeString> WalkTree(const NativeString& root, const WalkSettings& settings,
-                                     const WalkHandlers& handlers);
+// be, nothing is visited and why is returned.
+Result<WalkSummary> WalkTree(const NativeString& root, const WalkSettings& settings,
+                             const WalkHandlers& handlers);
 
 }  // namespace verstamp

@@ -6,7 +6,7 @@ import re
 import time
 import unittest
 
-from harness import ON_WINDOWS, Tree, expected_header, narrow_lines
+from harness import EOL, ON_WINDOWS, Tree, expected_header, narrow_lines
 
 VERSION = b"v1.2-5-gdf90fe7"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -20,6 +20,7 @@ def project_version():
 # Standard output and error are text streams on Windows.
 NL = b"\r\n" if ON_WINDOWS else b"\n"
 USAGE_START = b"usage: verstamp [OPTION]... ROOT" + NL
+GIVE_ONE_ROOT = b"verstamp: give one ROOT; try 'verstamp --help'" + NL
 
 
 class CommandLine(Tree):
@@ -34,10 +35,13 @@ class CommandLine(Tree):
             (["--version"], 0, version_line, b""),
             (["--colour", self.root], 2, b"", b"verstamp: unknown option '--colour'; try --help" + NL),
             (["-x"], 2, b"", b"verstamp: unknown option '-x'; try --help" + NL),
-            ([], 2, b"no path or many path", b""),
-            ([self.root, self.root], 2, b"no path or many path", b""),
-            # Options come before ROOT; after it they are paths.
-            ([self.root, "--strict"], 2, b"no path or many path", b""),
+            ([], 2, b"no path or many path", GIVE_ONE_ROOT),
+            ([self.root, self.root], 2, b"no path or many path", GIVE_ONE_ROOT),
+            (["--strict"], 2, b"no path or many path", GIVE_ONE_ROOT),
+            # Options may follow ROOT; after "--" everything is a path.
+            ([self.root, "--strict"], 0, self.line(VERSION, repo), b""),
+            ([self.root, "--", "--strict"], 2, b"no path or many path", GIVE_ONE_ROOT),
+            ([self.root, "--bogus"], 2, b"", b"verstamp: unknown option '--bogus'; try --help" + NL),
             (["--strict", "--", self.root], 0, self.line(VERSION, repo), b""),
         ]
         for args, status, out, err in cases:
@@ -52,12 +56,71 @@ class CommandLine(Tree):
                 else:
                     self.assertEqual(got_out, out)
 
+    def test_options_after_root_apply_to_it(self):
+        root = self.make_repo(commits=6, tag="v1.2")  # the root itself
+        inner = self.make_repo("inner", commits=6, tag="v1.2")
+        self.assertEqual(self.stamp(self.root, "--include-root"),
+                         self.line(VERSION, inner) + self.line(VERSION, root))
+        os.chmod(os.path.join(inner, b"version_mb.h"), 0o444)
+        status, out, _ = self.run_verstamp([self.root, "--include-root", "--strict"],
+                                           unprivileged=True)
+        self.assertEqual((status, out), (1, self.line(VERSION, inner, b"create version_mb.h ERROR") +
+                                         self.line(VERSION, root)))
+
+    def test_a_root_that_looks_like_an_option_follows_the_double_dash(self):
+        os.rename(self.root, os.path.join(self.tmp, "--x"))
+        self.root = os.path.join(self.tmp, "--x")
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        self.assertEqual(self.stamp("--", "--x", cwd=self.tmp), VERSION + b"\t--x/app" + EOL)
+        self.assertEqual(self.stamp("--strict", "--", "--x", cwd=self.tmp),
+                         VERSION + b"\t--x/app" + EOL)
+        self.assertEqual(self.run_verstamp(["--x"], cwd=self.tmp)[:2],
+                         (2, b""))  # without it, an unknown option
+        self.assertTrue(os.path.isfile(os.path.join(repo, b"version.h")))
+
     def test_nothing_is_stamped_on_a_usage_error(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
         for args in (["--bogus", self.root], [self.root, "extra"]):
             with self.subTest(args=args):
                 self.assertEqual(self.run_verstamp(args)[0], 2)
                 self.assertNoHeaders(repo)
+
+
+class Quiet(Tree):
+    def test_only_lines_with_a_message_and_all_error_output_remain(self):
+        clean = self.make_repo("a-clean", commits=6, tag="v1.2")
+        empty = self.make_repo("b-empty", commits=0)
+        foreign = self.make_repo("c-foreign", commits=6, tag="v1.2")
+        with open(os.path.join(foreign, b"version_mb.h"), "wb") as f:
+            f.write(b"// the project's own\n")
+        locked = self.make_repo("d-locked", commits=6, tag="v1.2")
+        self.stamp()
+        os.chmod(os.path.join(locked, b"version.h"), 0o444)
+        later = self.make_repo("e-later", commits=6, tag="v1.2")
+        status, out, err = self.run_verstamp(["--strict", self.root], unprivileged=True)
+        lines = {"clean": self.line(VERSION, clean),
+                 "empty": self.line(b"git ERROR", empty),
+                 "foreign": self.line(VERSION, foreign, b"foreign version_mb.h ERROR"),
+                 "locked": self.line(VERSION, locked, b"create version.h ERROR"),
+                 "later": self.line(VERSION, later)}
+        # (In the order the directories are listed.)
+        shown = [line + EOL for line in out.split(EOL)[:-1]]
+        self.assertEqual((status, sorted(shown)), (1, sorted(lines.values())))
+        with_message = b"".join(line for line in shown
+                                if line not in (lines["clean"], lines["later"]))
+        self.assertTrue(err, "git says nothing of the empty repository")
+        for option in ("-q", "--quiet"):
+            with self.subTest(option=option):
+                os.remove(os.path.join(later, b"version.h"))
+                quiet = self.run_verstamp([option, "--strict", self.root], unprivileged=True)
+                self.assertEqual(quiet, (1, with_message, err))
+                # Quiet, not idle: the clean ones are stamped as before.
+                self.assertTrue(os.path.isfile(os.path.join(later, b"version.h")))
+
+    def test_a_clean_run_prints_nothing(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        self.assertEqual(self.run_verstamp([self.root, "--quiet"]), (0, b"", b""))
+        self.assertEqual(self.headers(repo)[0], expected_header(VERSION.decode(), "v1.2.5", 0xDF90))
 
 
 class Strict(Tree):

@@ -3,22 +3,29 @@ each holds and where, the .deb's control fields, the checksums beside the
 packages, and the program and CMake package they hold, unpacked into a
 folder of the test's own, run for real."""
 
+import gzip
 import os
 import platform
+import re
+import shutil
 import stat
 import subprocess
+import sys
 import tarfile
 import unittest
 
 import e2e
 import harness
 
-# What every install holds, by path below its prefix.
+# What every install holds, by path below its prefix, and the source file
+# it is (a path ending in .gz: that file compressed).
 LAYOUT = {
     "bin/verstamp": None,
-    "share/man/man1/verstamp.1": "doc/verstamp.1",
+    "share/man/man1/verstamp.1.gz": "doc/verstamp.1",
     "share/doc/verstamp/README.md": "README.md",
     "share/doc/verstamp/LICENSE": "LICENSE",
+    "share/doc/verstamp/changelog.gz": "doc/changelog",
+    "share/doc/verstamp/copyright": None,
     "lib/cmake/verstamp/verstampConfig.cmake": None,
     "lib/cmake/verstamp/verstampConfigVersion.cmake": None,
     "lib/cmake/verstamp/verstamp_stamp.cmake": "cmake/verstamp_stamp.cmake",
@@ -60,8 +67,32 @@ class Unpacked:
             if source is None:
                 continue
             with self.subTest(path=path):
-                self.assertEqual(self.read(os.path.join(self.prefix, path)),
-                                 self.read(os.path.join(e2e.SOURCE_DIR, source)))
+                installed = self.read(os.path.join(self.prefix, path))
+                if path.endswith(".gz"):
+                    # As Debian's policy asks: the most compression, and no
+                    # name or time in the header, so the bytes are
+                    # reproducible (RFC 1952: FLG, MTIME, XFL).
+                    self.assertEqual((installed[3], installed[4:8], installed[8]),
+                                     (0, b"\0\0\0\0", 2))
+                    installed = gzip.decompress(installed)
+                self.assertEqual(installed, self.read(os.path.join(e2e.SOURCE_DIR, source)))
+
+    def test_the_copyright_file_holds_the_licence_in_debian_s_format(self):
+        with open(os.path.join(self.prefix, "share/doc/verstamp/copyright")) as f:
+            copyright_text = f.read()
+        with open(os.path.join(e2e.SOURCE_DIR, "LICENSE")) as f:
+            title, holder_line, licence = f.read().split("\n\n", 2)
+        self.assertEqual(title, "MIT License")
+        header, files = copyright_text.split("\n\n")
+        self.assertEqual(header, "Format: https://www.debian.org/doc/packaging-manuals/"
+                                 "copyright-format/1.0/\nUpstream-Name: verstamp")
+        fields = re.match(r"Files: \*\nCopyright: (.*)\nLicense: Expat\n((?: .*\n)+)$", files)
+        self.assertIsNotNone(fields, files)
+        self.assertEqual("Copyright (c) " + fields[1], holder_line)
+        # Continuation lines: one space in, an empty line written " .".
+        text = "".join(line[1:] if line != " .\n" else "\n"
+                       for line in fields[2].splitlines(keepends=True))
+        self.assertEqual(text, licence)
 
     def test_the_program_prints_the_project_version(self):
         program = os.path.join(self.prefix, "bin", "verstamp")
@@ -123,6 +154,26 @@ class DebianPackage(Unpacked, harness.Tree):
                 listed[path] = mode
         self.assertEqual(listed, {"./usr/" + path: "-rwxr-xr-x" if path in EXECUTABLES
                                   else "-rw-r--r--" for path in LAYOUT})
+
+
+class DebianPolicy(unittest.TestCase):
+    def test_the_changelog_s_last_entry_is_this_version(self):
+        changelog = os.path.join(e2e.SOURCE_DIR, "doc", "changelog")
+        self.assertEqual(e2e.run(["dpkg-parsechangelog", "-l", changelog, "-S", "Version"]).strip(),
+                         VERSION)
+
+    def test_lintian_finds_no_error_in_the_deb(self):
+        """Every tag it reports is shown; an error (E:) fails."""
+        lintian = shutil.which("lintian")
+        self.assertIsNotNone(lintian, "lintian is not installed (scripts/dependencies.sh test "
+                                      "installs it)")
+        result = subprocess.run([lintian, "--pedantic", "--display-info", "--fail-on", "none",
+                                 DEB], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        out = result.stdout.decode(errors="replace")
+        tags = [line for line in out.splitlines() if re.match(r"[EWIPX]: ", line)]
+        sys.stderr.write("lintian: " + ("\n  ".join([""] + tags) if tags else "no tags") + "\n")
+        self.assertEqual(result.returncode, 0, out)
+        self.assertEqual([tag for tag in tags if tag.startswith("E:")], [], out)
 
 
 class Tarball(Unpacked, harness.Tree):

@@ -20,8 +20,8 @@ using Registry = CleanupRegistry<std::pair<int, std::string>, pid_t>;
 // Never destroyed: the interrupt thread may still use it while the process
 // exits.
 Registry& TheRegistry() {
-  static Registry* const registry = new Registry;
-  return *registry;
+  static Registry* const kRegistry = new Registry;
+  return *kRegistry;
 }
 
 bool Ignored(int signal) {

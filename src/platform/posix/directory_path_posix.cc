@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,27 +10,18 @@ namespace verstamp {
 
 NativeString NativePathFromOutput(std::string_view bytes) { return NativeString(bytes); }
 
-DirectoryOpening OpenDirectoryAtPath(const Directory& base, const NativeString& path) {
-  DirectoryOpening opening;
+Result<Directory> OpenDirectoryAtPath(const Directory& base, const NativeString& path) {
+  if (path.empty()) return FailureOf(ENOENT);
   // openat takes an absolute path as it stands and a relative one from the
   // held directory.
-  const int fd =
-      path.empty() ? -1
-                   : openat(base.native_handle(), path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    opening.status = DirectoryOpening::Status::kOpened;
-    opening.directory = Directory(fd, {});
-    return opening;
-  }
-  const int error = path.empty() ? ENOENT : errno;
-  opening.status = IsOutOfDescriptors(error) ? DirectoryOpening::Status::kExhausted
-                                             : DirectoryOpening::Status::kRefused;
-  opening.failure = std::generic_category().message(error);
-  return opening;
+  const int fd = openat(base.native_handle(), path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FailureOf(errno);
+  return Directory(fd, {});
 }
 
-bool MakeSubdirectory(const Directory& parent, const NativeString& name) {
-  return mkdirat(parent.native_handle(), name.c_str(), 0777) == 0;
+Result<void> MakeSubdirectory(const Directory& parent, const NativeString& name) {
+  if (mkdirat(parent.native_handle(), name.c_str(), 0777) != 0) return FailureOf(errno);
+  return {};
 }
 
 }  // namespace verstamp

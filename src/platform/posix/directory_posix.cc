@@ -1,7 +1,6 @@
 #include <cerrno>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,17 +16,9 @@ namespace {
 
 int Descriptor(const Directory& directory) { return directory.native_handle(); }
 
-DirectoryOpening Opened(int fd, int error) {
-  DirectoryOpening opening;
-  if (fd >= 0) {
-    opening.status = DirectoryOpening::Status::kOpened;
-    opening.directory = Directory(fd, {});
-    return opening;
-  }
-  opening.status = IsOutOfDescriptors(error) ? DirectoryOpening::Status::kExhausted
-                                             : DirectoryOpening::Status::kRefused;
-  opening.failure = std::generic_category().message(error);
-  return opening;
+Result<Directory> Opened(int fd, int error) {
+  if (fd < 0) return FailureOf(error);
+  return Directory(fd, {});
 }
 
 bool IsSelfOrParent(const char* name) {
@@ -48,13 +39,13 @@ void Directory::Close() {
   if (handle_ != kNoDirectoryHandle) close(Release());
 }
 
-DirectoryOpening OpenRootDirectory(const NativeString& path) {
+Result<Directory> OpenRootDirectory(const NativeString& path) {
   if (path.empty()) return Opened(-1, ENOENT);
   const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   return Opened(fd, errno);
 }
 
-DirectoryOpening OpenSubdirectory(const Directory& parent, const NativeString& name) {
+Result<Directory> OpenSubdirectory(const Directory& parent, const NativeString& name) {
   // O_NOFOLLOW: a link put in a directory's place, even after the listing
   // was read, is refused instead of leading out of the tree.
   int fd =
@@ -69,7 +60,7 @@ DirectoryOpening OpenSubdirectory(const Directory& parent, const NativeString& n
   return Opened(fd, errno);
 }
 
-Listing ListSubdirectories(const Directory& directory) {
+Result<Listing> ListSubdirectories(const Directory& directory) {
   Listing listing;
   const int fd = Descriptor(directory);
   const auto take = [&](const char* name, unsigned char type) {
@@ -82,12 +73,6 @@ Listing ListSubdirectories(const Directory& directory) {
       listing.subdirectories.push_back(DirectoryEntry{name, std::nullopt});
     }
   };
-  const auto fail = [&](int error) {
-    listing.exhausted = IsOutOfDescriptors(error);
-    listing.failure = std::generic_category().message(error);
-    listing.subdirectories.clear();
-    listing.git_entry = Listing::GitEntry::kAsk;
-  };
 #ifdef __linux__
   // Read straight through the held descriptor, which is listed once and
   // stands at its start: no second descriptor is opened for the listing.
@@ -95,10 +80,7 @@ Listing ListSubdirectories(const Directory& directory) {
   for (;;) {
     const ssize_t length = getdents64(fd, buffer, sizeof buffer);
     if (length < 0 && errno == EINTR) continue;
-    if (length < 0) {
-      fail(errno);
-      return listing;
-    }
+    if (length < 0) return FailureOf(errno);
     if (length == 0) return listing;
     for (ssize_t offset = 0; offset < length;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
@@ -111,9 +93,9 @@ Listing ListSubdirectories(const Directory& directory) {
   const int stream_fd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* stream = stream_fd >= 0 ? fdopendir(stream_fd) : nullptr;
   if (stream == nullptr) {
-    fail(errno);
+    const int error = errno;
     if (stream_fd >= 0) close(stream_fd);
-    return listing;
+    return FailureOf(error);
   }
   while (const dirent* entry = readdir(stream)) take(entry->d_name, entry->d_type);
   closedir(stream);

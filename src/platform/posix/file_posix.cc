@@ -15,18 +15,19 @@ namespace {
 
 int Descriptor(const Directory& directory) { return directory.native_handle(); }
 
-bool ReadHead(int fd, std::size_t head_limit, std::string& head) {
-  head.assign(head_limit, '\0');
+// The file's first `head_limit` bytes, or all of a shorter one.
+Result<std::string> ReadHead(int fd, std::size_t head_limit) {
+  std::string head(head_limit, '\0');
   std::size_t filled = 0;
   while (filled < head_limit) {
     const ssize_t count = read(fd, head.data() + filled, head_limit - filled);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return false;
+    if (count < 0) return FailureOf(errno);
     if (count == 0) break;
     filled += static_cast<std::size_t>(count);
   }
   head.resize(filled);
-  return true;
+  return head;
 }
 
 // A temporary file beside `name`, made and registered for removal on an
@@ -75,12 +76,12 @@ ExistingFile InspectFile(const Directory& directory, const NativeString& name,
   const int fd =
       openat(directory_fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return ExistingFile{Kind::kRefused, {}, 0, {}, IsOutOfDescriptors(errno)};
-  ExistingFile existing{Kind::kReadable, {}, 0, {}};
   // Checked again on what was opened: the name may have changed meanwhile.
-  const bool ok =
-      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadHead(fd, head_limit, existing.head);
+  const bool still_regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  Result<std::string> head = still_regular ? ReadHead(fd, head_limit) : Failure{};
   close(fd);
-  if (!ok) return ExistingFile{Kind::kRefused, {}, 0, {}};
+  if (!head) return ExistingFile{Kind::kRefused, {}, 0, {}};
+  ExistingFile existing{Kind::kReadable, std::move(head).value(), 0, {}};
   existing.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
   existing.modified = FileTime{static_cast<std::int64_t>(info.st_mtim.tv_sec),
                                static_cast<std::int32_t>(info.st_mtim.tv_nsec)};

@@ -121,15 +121,17 @@ bool IsExhaustion(int error) { return IsOutOfDescriptors(error) || error == EAGA
 
 // A pipe from a child: only this process's end is non-blocking; the child
 // writes to its end as to any other output.
-bool MakePipe(Descriptor& ours, Descriptor& childs, ChildResult& result) {
+struct Pipe {
+  Descriptor ours;
+  Descriptor childs;
+};
+
+Result<Pipe> MakePipe() {
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) {
-    result.exhausted = IsExhaustion(errno);
-    return false;
-  }
-  ours = Descriptor(ends[0]);
-  childs = Descriptor(ends[1]);
-  return fcntl(ours.get(), F_SETFL, O_NONBLOCK) == 0;
+  if (pipe2(ends, O_CLOEXEC) != 0) return FailureOf(errno, IsExhaustion(errno));
+  Pipe pipe{Descriptor(ends[0]), Descriptor(ends[1])};
+  if (fcntl(pipe.ours.get(), F_SETFL, O_NONBLOCK) != 0) return FailureOf(errno, false);
+  return pipe;
 }
 
 // Reads what is there now; false at the end of the pipe or on an error.
@@ -267,19 +269,24 @@ std::vector<NativeString> EnvironmentWithout(std::span<const std::string_view> r
 ChildResult RunProgram(const Program& program, const ChildRequest& request) {
   ChildResult result;
   const Clock::time_point deadline = Clock::now() + request.time_limit;
-  Descriptor output_read;
-  Descriptor output_write;
-  if (!MakePipe(output_read, output_write, result)) return result;
-  Descriptor error_read;
-  Descriptor error_write;
+  Result<Pipe> output_pipe = MakePipe();
+  if (!output_pipe) {
+    result.exhausted = IsExhausted(output_pipe);
+    return result;
+  }
   const bool capture_errors = request.error_output == ErrorOutput::kCapture;
-  if (capture_errors && !MakePipe(error_read, error_write, result)) return result;
+  // Without capture there is no error pipe: both of its ends stay closed.
+  Result<Pipe> error_pipe = capture_errors ? MakePipe() : Pipe{};
+  if (!error_pipe) {
+    result.exhausted = IsExhausted(error_pipe);
+    return result;
+  }
 
   SpawnSetup setup;
   posix_spawn_file_actions_addopen(setup.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(setup.actions(), output_write.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(setup.actions(), output_pipe->childs.get(), STDOUT_FILENO);
   if (capture_errors) {
-    posix_spawn_file_actions_adddup2(setup.actions(), error_write.get(), STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(setup.actions(), error_pipe->childs.get(), STDERR_FILENO);
   } else {
     posix_spawn_file_actions_addopen(setup.actions(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   }
@@ -335,12 +342,13 @@ ChildResult RunProgram(const Program& program, const ChildRequest& request) {
     }
     RegisterChild(pid);
   }
-  output_write.Reset();
-  error_write.Reset();
+  output_pipe->childs.Reset();
+  error_pipe->childs.Reset();
 
   FirstLineOutput output;
   BoundedOutput errors;
-  Watched pipes[2] = {{output_read.get(), &output}, {error_read.get(), &errors, capture_errors}};
+  Watched pipes[2] = {{output_pipe->ours.get(), &output},
+                      {error_pipe->ours.get(), &errors, capture_errors}};
   int status = 0;
   const bool exited = WaitForExit(pid, pipes, deadline, status);
   if (!exited) {

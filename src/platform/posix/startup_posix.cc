@@ -27,16 +27,20 @@ bool StandardDescriptorsOpen() {
 
 }  // namespace
 
-std::optional<std::string_view> StartPlatform() {
-  if (!StandardDescriptorsOpen()) return "Fatal Error: cannot open /dev/null\n";
+Result<void> StartPlatform() {
+  if (!StandardDescriptorsOpen()) {
+    return Failure{FailureKind::kRefused, NativeFromAscii("cannot open /dev/null")};
+  }
   // A header write beyond the file size limit must fail and be reported, and
   // a console that went away must not stop the stamping: neither signal may
   // end the process. Children get the defaults back (see RunProgram).
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
-  if (!StartInterruptCleanup()) return "Fatal Error: cannot start a thread\n";
+  if (!StartInterruptCleanup()) {
+    return Failure{FailureKind::kExhausted, NativeFromAscii("cannot start a thread")};
+  }
   tzset();
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace verstamp

@@ -11,8 +11,8 @@ using Registry = CleanupRegistry<std::wstring, HANDLE>;
 
 // Never destroyed: the handler may still use it while the process exits.
 Registry& TheRegistry() {
-  static Registry* const registry = new Registry;
-  return *registry;
+  static Registry* const kRegistry = new Registry;
+  return *kRegistry;
 }
 
 BOOL WINAPI OnConsoleControl(DWORD event) {

@@ -11,38 +11,26 @@ namespace {
 
 HANDLE Handle(const Directory& directory) { return directory.native_handle(); }
 
-DirectoryOpening Refused(DWORD error) {
-  DirectoryOpening opening;
-  opening.status = error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NO_SYSTEM_RESOURCES
-                       ? DirectoryOpening::Status::kExhausted
-                       : DirectoryOpening::Status::kRefused;
-  opening.failure = SystemErrorText(error);
-  return opening;
-}
-
 // Held without delete sharing, so that no one can rename, move or delete the
 // directory, or one above it, while it is held. A reparse point (a junction
 // or symbolic link) is opened as itself and refused, except at the root,
 // which may be a link to the tree.
-DirectoryOpening Open(const std::wstring& path, bool follow_link) {
-  if (path.empty()) return Refused(ERROR_PATH_NOT_FOUND);
+Result<Directory> Open(const std::wstring& path, bool follow_link) {
+  if (path.empty()) return FailureOf(ERROR_PATH_NOT_FOUND);
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow_link ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   const HANDLE handle =
       CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return Refused(GetLastError());
+  if (handle == INVALID_HANDLE_VALUE) return FailureOf(GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};
   const bool directory = GetFileInformationByHandle(handle, &info) &&
                          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                          (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
   if (!directory) {
     CloseHandle(handle);
-    return Refused(ERROR_DIRECTORY);
+    return FailureOf(ERROR_DIRECTORY);
   }
-  DirectoryOpening opening;
-  opening.status = DirectoryOpening::Status::kOpened;
-  opening.directory = Directory(handle, path);
-  return opening;
+  return Directory(handle, path);
 }
 
 }  // namespace
@@ -51,27 +39,21 @@ void Directory::Close() {
   if (handle_ != kNoDirectoryHandle) CloseHandle(Release());
 }
 
-DirectoryOpening OpenRootDirectory(const NativeString& path) {
+Result<Directory> OpenRootDirectory(const NativeString& path) {
   return Open(path.empty() ? std::wstring() : ExtendedPath(path), true);
 }
 
-DirectoryOpening OpenSubdirectory(const Directory& parent, const NativeString& name) {
+Result<Directory> OpenSubdirectory(const Directory& parent, const NativeString& name) {
   return Open(ChildPath(parent.system_path(), name), false);
 }
 
-Listing ListSubdirectories(const Directory& directory) {
+Result<Listing> ListSubdirectories(const Directory& directory) {
   Listing listing;
   WIN32_FIND_DATAW found{};
   const HANDLE find =
       FindFirstFileExW(ChildPath(directory.system_path(), L"*").c_str(), FindExInfoBasic, &found,
                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    listing.exhausted = error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NO_SYSTEM_RESOURCES;
-    listing.failure = SystemErrorText(error);
-    listing.git_entry = Listing::GitEntry::kAsk;
-    return listing;
-  }
+  if (find == INVALID_HANDLE_VALUE) return FailureOf(GetLastError());
   do {
     const std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") continue;

@@ -13,6 +13,7 @@
 #include "platform/win32/environment_win32.h"
 #include "platform/win32/handle_win32.h"
 #include "platform/win32/job_win32.h"
+#include "platform/win32/system_error_win32.h"
 
 namespace verstamp {
 namespace {
@@ -121,18 +122,20 @@ struct OutputPipe {
   UniqueHandle childs;  // inheritable; closed once the child has its copy
 };
 
-bool MakeOutputPipe(OutputPipe& pipe) {
+Result<OutputPipe> MakeOutputPipe() {
   static LONG counter = 0;
   const std::wstring name = L"\\\\.\\pipe\\verstamp-" + std::to_wstring(GetCurrentProcessId()) +
                             L"-" + std::to_wstring(InterlockedIncrement(&counter));
+  OutputPipe pipe;
   pipe.ours = UniqueHandle(CreateNamedPipeW(
       name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
       PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 65536, 0, nullptr));
-  if (!pipe.ours.valid()) return false;
+  if (!pipe.ours.valid()) return FailureOf(GetLastError());
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   pipe.childs = UniqueHandle(
       CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr));
-  return pipe.childs.valid();
+  if (!pipe.childs.valid()) return FailureOf(GetLastError());
+  return pipe;
 }
 
 // Reads one pipe with overlapped calls, handing what comes to `take`.
@@ -293,22 +296,25 @@ std::vector<NativeString> EnvironmentWithout(std::span<const std::string_view> r
 ChildResult RunProgram(const Program& program, const ChildRequest& request) {
   ChildResult result;
   const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(request.time_limit.count());
-  OutputPipe output;
-  OutputPipe errors;
   const bool capture_errors = request.error_output == ErrorOutput::kCapture;
-  if (!MakeOutputPipe(output) || (capture_errors && !MakeOutputPipe(errors))) return result;
+  // Never marked exhausted, as no other step of a start on Windows is.
+  Result<OutputPipe> output = MakeOutputPipe();
+  if (!output) return result;
+  // Without capture there is no error pipe: both of its ends stay closed.
+  Result<OutputPipe> errors = capture_errors ? MakeOutputPipe() : OutputPipe{};
+  if (!errors) return result;
   UniqueHandle null_device = InheritableNull();
   if (!null_device.valid()) return result;
 
-  std::vector<HANDLE> inherited = {null_device.get(), output.childs.get()};
-  if (capture_errors) inherited.push_back(errors.childs.get());
+  std::vector<HANDLE> inherited = {null_device.get(), output->childs.get()};
+  if (capture_errors) inherited.push_back(errors->childs.get());
   const InheritedHandles handles(inherited);
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
   startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   startup.StartupInfo.hStdInput = null_device.get();
-  startup.StartupInfo.hStdOutput = output.childs.get();
-  startup.StartupInfo.hStdError = capture_errors ? errors.childs.get() : null_device.get();
+  startup.StartupInfo.hStdOutput = output->childs.get();
+  startup.StartupInfo.hStdError = capture_errors ? errors->childs.get() : null_device.get();
   startup.lpAttributeList = handles.list();
 
   UniqueHandle job = NewJob();
@@ -340,8 +346,8 @@ ChildResult RunProgram(const Program& program, const ChildRequest& request) {
     if (admitted) RegisterJob(job.get());
   }
   // The child holds its own copies now; the pipes end only at its exit.
-  output.childs.Reset();
-  errors.childs.Reset();
+  output->childs.Reset();
+  errors->childs.Reset();
   null_device.Reset();
   if (!created) return result;
   UniqueHandle process(started.hProcess);
@@ -351,11 +357,11 @@ ChildResult RunProgram(const Program& program, const ChildRequest& request) {
 
   FirstLineReader first_line;
   std::string error_text;
-  PipeReader output_reader(output.ours.get(),
+  PipeReader output_reader(output->ours.get(),
                            [&](std::string_view chunk) { first_line.Take(chunk); });
   std::optional<PipeReader> error_reader;
   if (capture_errors) {
-    error_reader.emplace(errors.ours.get(),
+    error_reader.emplace(errors->ours.get(),
                          [&](std::string_view chunk) { KeepErrorOutput(error_text, chunk); });
   }
   bool exited = false;

@@ -5,13 +5,15 @@
 
 namespace verstamp {
 
-std::optional<std::string_view> StartPlatform() {
-  if (GetModuleHandleW(nullptr) == nullptr) return "Fatal Error: GetModuleHandle failed\n";
+Result<void> StartPlatform() {
+  if (GetModuleHandleW(nullptr) == nullptr) {
+    return Failure{FailureKind::kRefused, NativeFromAscii("GetModuleHandle failed")};
+  }
   // A drive without a medium (an empty card reader met by the walk) must
   // fail the call, not stop an unattended build at a message box.
   SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
   StartInterruptCleanup();
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace verstamp

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/failure.h"
+
 namespace verstamp {
 
 // The system's own words for an error code, without the line end that
@@ -20,6 +22,15 @@ inline std::wstring SystemErrorText(DWORD error) {
   }
   if (text.empty()) text = L"error " + std::to_wstring(error);
   return text;
+}
+
+// The failure an error code tells: exhausted when no handle, or nothing the
+// system holds for one, was left.
+inline Failure FailureOf(DWORD error) {
+  return Failure{error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NO_SYSTEM_RESOURCES
+                     ? FailureKind::kExhausted
+                     : FailureKind::kRefused,
+                 SystemErrorText(error)};
 }
 
 }  // namespace verstamp

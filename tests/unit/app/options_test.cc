@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/name_rules.h"
+
 namespace verstamp {
 namespace {
 
@@ -22,11 +24,14 @@ struct ParseCase {
   bool include_root;
   bool strict;
   bool rebuild_on_change;
+  bool quiet = false;
 };
 
-TEST(ParseCommandLine, OptionsBeforeOneRoot) {
+TEST(ParseCommandLine, OptionsAroundOneRoot) {
   const ParseCase cases[] = {
       {{"src"}, "src", Action::kStamp, false, false, false},
+      {{"-q", "src"}, "src", Action::kStamp, false, false, false, true},
+      {{"--quiet", "--strict", "src"}, "src", Action::kStamp, false, true, false, true},
       {{"--include-root", "--strict", "src"}, "src", Action::kStamp, true, true, false},
       {{"--rebuild-on-change", "src"}, "src", Action::kStamp, false, false, true},
       {{"--", "--strict"}, "--strict", Action::kStamp, false, false, false},
@@ -40,9 +45,20 @@ TEST(ParseCommandLine, OptionsBeforeOneRoot) {
       {{}, "", Action::kWrongPathCount, false, false, false},
       {{"a", "b"}, "", Action::kWrongPathCount, false, false, false},
       {{"--strict"}, "", Action::kWrongPathCount, false, true, false},
-      // Options end at the first path: what follows is a path too.
-      {{"src", "--strict"}, "", Action::kWrongPathCount, false, false, false},
+      // Options may follow ROOT, or stand on both sides of it; after "--"
+      // everything is a path.
+      {{"src", "--include-root"}, "src", Action::kStamp, true, false, false},
+      {{"--strict", "src", "--include-root", "-q"}, "src", Action::kStamp, true, true, false, true},
+      {{"src", "--", "--strict"}, "", Action::kWrongPathCount, false, false, false},
+      {{"--", "--x"}, "--x", Action::kStamp, false, false, false},
+      {{"--include-root", "--", "--x", "--"}, "", Action::kWrongPathCount, false, false, false},
+      {{"--", "--"}, "--", Action::kStamp, false, false, false},
+      {{"src", "--", "-"}, "", Action::kWrongPathCount, false, false, false},
+      {{"a", "--strict", "b"}, "", Action::kWrongPathCount, false, false, false},
       {{"--", "a", "b"}, "", Action::kWrongPathCount, false, false, false},
+      {{"src", "--help"}, "", Action::kShowHelp, false, false, false},
+      {{"src", "--bogus"}, "", Action::kBadOption, false, false, false},
+      {{"--", "-h"}, "-h", Action::kStamp, false, false, false},
       {{"--bogus", "src"}, "", Action::kBadOption, false, false, false},
       {{"-x", "src"}, "", Action::kBadOption, false, false, false},
   };
@@ -56,6 +72,65 @@ TEST(ParseCommandLine, OptionsBeforeOneRoot) {
     EXPECT_EQ(parsed.options.include_root, c.include_root) << shown;
     EXPECT_EQ(parsed.options.strict, c.strict) << shown;
     EXPECT_EQ(parsed.options.rebuild_on_change, c.rebuild_on_change) << shown;
+    EXPECT_EQ(parsed.options.quiet, c.quiet) << shown;
+  }
+}
+
+TEST(ParseCommandLine, WrongPathCountGivesAHint) {
+  for (const auto& words :
+       {std::initializer_list<const char*>{}, std::initializer_list<const char*>{"a", "b"},
+        std::initializer_list<const char*>{"--strict"}}) {
+    const ParsedCommandLine parsed = Parse(words);
+    EXPECT_EQ(parsed.action, Action::kWrongPathCount);
+    EXPECT_EQ(parsed.message, NativeFromAscii("verstamp: give one ROOT; try 'verstamp --help'\n"));
+  }
+}
+
+// Whether each --prune pattern, in the order given, prunes `relative_path`.
+std::vector<bool> PrunedBy(const ParsedCommandLine& parsed, const char* relative_path) {
+  std::vector<bool> pruned;
+  const NativeString path = NativeFromAscii(relative_path);
+  for (const NamePattern& pattern : parsed.options.prune) {
+    pruned.push_back(pattern.Matches(std::basic_string_view<NativeChar>(path)));
+  }
+  return pruned;
+}
+
+TEST(ParseCommandLine, PrunePatternsRepeatInEitherForm) {
+  const ParsedCommandLine parsed =
+      Parse({"--prune", "build", "src", "--prune=*/_deps", "--prune", "--strict"});
+  ASSERT_EQ(parsed.action, Action::kStamp);
+  EXPECT_EQ(parsed.options.root, NativeFromAscii("src"));
+  // A value that looks like an option is still the value.
+  EXPECT_FALSE(parsed.options.strict);
+  EXPECT_EQ(PrunedBy(parsed, "build"), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(PrunedBy(parsed, "app/build"), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(PrunedBy(parsed, "out/_deps"), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(PrunedBy(parsed, "--strict"), (std::vector<bool>{false, false, true}));
+  EXPECT_TRUE(Parse({"src"}).options.prune.empty());
+}
+
+TEST(ParseCommandLine, PruneReadsNamesAsThePlatformDoes) {
+  const ParsedCommandLine parsed = Parse({"--prune", "Build\\_Deps", "src"});
+  ASSERT_EQ(parsed.action, Action::kStamp);
+  EXPECT_EQ(PrunedBy(parsed, "build/_deps"), (std::vector<bool>{kNamePatternRules.ignore_case}));
+#ifdef _WIN32
+  EXPECT_TRUE(kNamePatternRules.ignore_case && kNamePatternRules.backslash_separates);
+#else
+  EXPECT_FALSE(kNamePatternRules.ignore_case || kNamePatternRules.backslash_separates);
+#endif
+}
+
+TEST(ParseCommandLine, PruneNeedsAPatternThatNamesADirectory) {
+  const NativeString message =
+      NativeFromAscii("verstamp: --prune needs a PATTERN that names a directory; try --help\n");
+  for (const auto& words : {std::initializer_list<const char*>{"src", "--prune"},
+                            std::initializer_list<const char*>{"--prune=", "src"},
+                            std::initializer_list<const char*>{"--prune", "/", "src"},
+                            std::initializer_list<const char*>{"--prune", ".", "src"}}) {
+    const ParsedCommandLine parsed = Parse(words);
+    EXPECT_EQ(parsed.action, Action::kBadOption);
+    EXPECT_EQ(parsed.message, message);
   }
 }
 

@@ -9,6 +9,15 @@
 namespace verstamp {
 namespace {
 
+// The directory a result holds; nothing for a failure, which is a refusal
+// without words unless `kind` says otherwise.
+std::optional<std::string> DirectoryOf(const Result<std::string>& result,
+                                       FailureKind kind = FailureKind::kRefused) {
+  if (result) return *result;
+  EXPECT_EQ(result.error(), (Failure{kind, {}}));
+  return std::nullopt;
+}
+
 struct LineCase {
   const char* what;
   std::string_view line;
@@ -39,7 +48,8 @@ TEST(ExcludeDirectoryFromLine, OnlyAnInfoExcludePathThatEndsInItsLine) {
       {"a trailing separator", ".git/info/exclude/\n", false, nullopt},
   };
   for (const LineCase& c : cases) {
-    EXPECT_EQ(ExcludeDirectoryFromLine(c.line, c.backslash_separates), c.directory) << c.what;
+    EXPECT_EQ(DirectoryOf(ExcludeDirectoryFromLine(c.line, c.backslash_separates)), c.directory)
+        << c.what;
   }
 }
 
@@ -68,7 +78,14 @@ struct QueryCase {
   const char* what;
   ChildResult result;
   std::optional<std::string> directory;
+  FailureKind failure = FailureKind::kRefused;
 };
+
+ChildResult Exhausted() {
+  ChildResult result{ChildResult::Status::kNotStarted, {}, {}};
+  result.exhausted = true;
+  return result;
+}
 
 TEST(QueryExcludeDirectory, AsksGitOnceUnderTheCeiling) {
   using Status = ChildResult::Status;
@@ -77,6 +94,7 @@ TEST(QueryExcludeDirectory, AsksGitOnceUnderTheCeiling) {
       {"failed", {Status::kFailed, ".git/info/exclude\n", {}}, std::nullopt},
       {"timed out", {Status::kTimedOut, ".git/info/exclude\n", {}}, std::nullopt},
       {"not started", {Status::kNotStarted, {}, {}}, std::nullopt},
+      {"not started for want of a process", Exhausted(), std::nullopt, FailureKind::kExhausted},
       {"answered something else", {Status::kSucceeded, "fatal: no\n", {}}, std::nullopt},
   };
   for (const QueryCase& c : cases) {
@@ -84,7 +102,7 @@ TEST(QueryExcludeDirectory, AsksGitOnceUnderTheCeiling) {
     const Directory directory;
     const GitWorkTree work_tree{&directory, NativeFromAscii("/src"), std::chrono::seconds(5),
                                 nullptr};
-    EXPECT_EQ(QueryExcludeDirectory(git, work_tree), c.directory) << c.what;
+    EXPECT_EQ(DirectoryOf(QueryExcludeDirectory(git, work_tree), c.failure), c.directory) << c.what;
     EXPECT_EQ(
         git.calls,
         std::vector<std::string>{"rev-parse --git-path info/exclude GIT_CEILING_DIRECTORIES=/src"})
@@ -95,7 +113,8 @@ TEST(QueryExcludeDirectory, AsksGitOnceUnderTheCeiling) {
 TEST(QueryExcludeDirectory, NotAskedWithoutACeiling) {
   const ScriptedGit git({ChildResult::Status::kSucceeded, ".git/info/exclude\n", {}});
   const Directory directory;
-  EXPECT_EQ(QueryExcludeDirectory(git, GitWorkTree{&directory, std::nullopt}), std::nullopt);
+  EXPECT_EQ(DirectoryOf(QueryExcludeDirectory(git, GitWorkTree{&directory, std::nullopt})),
+            std::nullopt);
   EXPECT_TRUE(git.calls.empty());
 }
 

@@ -44,6 +44,12 @@ class ScriptedGit final : public GitRunner {
   ChildResult rev_parse_;
 };
 
+// The version a case expects: nullptr where git gave none.
+Result<Text> ExpectedVersion(const char16_t* version) {
+  if (version == nullptr) return NoVersion();
+  return Text(version);
+}
+
 constexpr const char* kHash = "0123456789abcdef0123456789abcdef01234567\n";
 
 struct QueryCase {
@@ -72,17 +78,18 @@ TEST(QueryVersion, DescribeThenHashFallback) {
       {"describe printed nothing", Answer(Status::kSucceeded), Answer(Status::kSucceeded, kHash),
        u"0123456", 0, false, 2},
       // An empty repository: rev-parse prints "HEAD" and fails.
-      {"no commits", Answer(Status::kFailed), Answer(Status::kFailed, "HEAD\n"), u"", 0, false, 2},
+      {"no commits", Answer(Status::kFailed), Answer(Status::kFailed, "HEAD\n"), nullptr, 0, false,
+       2},
       {"failed describe output is ignored", Answer(Status::kFailed, "fatal\n"),
        Answer(Status::kSucceeded, kHash), u"0123456", 0, false, 2},
-      {"neither starts", Answer(Status::kNotStarted), Answer(Status::kNotStarted), u"", 2, false,
-       2},
+      {"neither starts", Answer(Status::kNotStarted), Answer(Status::kNotStarted), nullptr, 2,
+       false, 2},
       {"only describe starts not", Answer(Status::kNotStarted), Answer(Status::kSucceeded, "abc\n"),
        u"abc", 1, false, 2},
       // A git that hung is not asked again.
       {"describe timed out", Answer(Status::kTimedOut, "v1-0-gabc1234\n"),
-       Answer(Status::kSucceeded, kHash), u"", 0, true, 1},
-      {"rev-parse timed out", Answer(Status::kFailed), Answer(Status::kTimedOut, kHash), u"", 0,
+       Answer(Status::kSucceeded, kHash), nullptr, 0, true, 1},
+      {"rev-parse timed out", Answer(Status::kFailed), Answer(Status::kTimedOut, kHash), nullptr, 0,
        true, 2},
   };
   const Directory directory;
@@ -90,7 +97,7 @@ TEST(QueryVersion, DescribeThenHashFallback) {
     const ScriptedGit git(c.describe, c.rev_parse);
     const VersionAnswer answer = QueryVersion(
         git, GitWorkTree{&directory, NativeFromAscii("/src"), std::chrono::milliseconds(5000)});
-    EXPECT_EQ(answer.version, Text(c.version)) << c.name;
+    EXPECT_EQ(answer.version, ExpectedVersion(c.version)) << c.name;
     EXPECT_EQ(answer.runs_not_started, c.runs_not_started) << c.name;
     EXPECT_EQ(answer.timed_out, c.timed_out) << c.name;
     ASSERT_EQ(git.calls.size(), c.calls) << c.name;
@@ -109,7 +116,7 @@ TEST(QueryVersion, KeepsWhatTheHashQueryComplained) {
   const Directory directory;
   const VersionAnswer answer = QueryVersion(
       git, GitWorkTree{&directory, NativeFromAscii("/src"), std::chrono::milliseconds(5000)});
-  EXPECT_EQ(answer.version, Text());
+  EXPECT_EQ(answer.version, NoVersion());
   // describe's complaint (a repository without tags) is no news; only the
   // hash query's is shown.
   EXPECT_EQ(answer.git_errors, "fatal: ambiguous argument 'HEAD'\n");
@@ -121,7 +128,7 @@ TEST(QueryVersion, WithoutACeilingGitIsNotRun) {
   const VersionAnswer answer =
       QueryVersion(git, GitWorkTree{&directory, std::nullopt, std::chrono::milliseconds(5000)});
   EXPECT_TRUE(git.calls.empty());
-  EXPECT_EQ(answer.version, Text());
+  EXPECT_EQ(answer.version, NoVersion());
   EXPECT_TRUE(answer.no_ceiling);
   EXPECT_EQ(answer.runs_not_started, 0);
 }
@@ -166,11 +173,11 @@ TEST(QueryVersion, AGitShortOfDescriptorsOrProcessesStartsOnceAnotherJobEnded) {
        0,
        {"describe", "describe"}},
       // Nothing another job holds is given back: git is not started again.
-      {"alone", ShortOnceGit::Exhausted(), false, u"", 2, {"describe", "rev-parse"}},
+      {"alone", ShortOnceGit::Exhausted(), false, nullptr, 2, {"describe", "rev-parse"}},
       {"not started for another reason",
        Answer(Status::kNotStarted),
        true,
-       u"",
+       nullptr,
        2,
        {"describe", "rev-parse"}},
   };
@@ -190,7 +197,7 @@ TEST(QueryVersion, AGitShortOfDescriptorsOrProcessesStartsOnceAnotherJobEnded) {
         QueryVersion(git, GitWorkTree{&directory, NativeFromAscii("/src"),
                                       std::chrono::milliseconds(5000), &release_wait});
     other_job.join();
-    EXPECT_EQ(answer.version, Text(c.version)) << c.name;
+    EXPECT_EQ(answer.version, ExpectedVersion(c.version)) << c.name;
     EXPECT_EQ(answer.runs_not_started, c.runs_not_started) << c.name;
     EXPECT_EQ(git.calls, c.calls) << c.name;
   }

@@ -9,11 +9,12 @@ namespace {
 
 using enum HeaderOutcome;
 
-RepositoryOutcome Outcome(NativeString path, Text version, int runs_not_started,
+// A version of nullptr: git gave none.
+RepositoryOutcome Outcome(NativeString path, const char16_t* version, int runs_not_started,
                           std::optional<HeaderOutcomes> headers) {
   RepositoryOutcome outcome;
   outcome.path = std::move(path);
-  outcome.answer.version = std::move(version);
+  if (version != nullptr) outcome.answer.version = Text(version);
   outcome.answer.runs_not_started = runs_not_started;
   outcome.headers = headers;
   return outcome;
@@ -26,49 +27,53 @@ struct LineCase {
   std::optional<HeaderOutcomes> headers;
   const char* line;
   bool carries_error;
+  bool carries_message;  // shown with --quiet
 };
 
 TEST(ConsoleLine, OneLineForEveryOutcome) {
   const LineCase cases[] = {
-      {"stamped", u"v1.2-5-gabc1234", 0, HeaderOutcomes{}, "v1.2-5-gabc1234\t/src/app\r\n", false},
-      {"hash fallback", u"a1b2c3d", 0, HeaderOutcomes{}, "a1b2c3d\t/src/app\r\n", false},
-      {"no version", u"", 0, std::nullopt, "git ERROR\t/src/app\r\n", true},
-      {"no git could start", u"", 2, std::nullopt, "git_ERRORgit_ERRORgit ERROR\t/src/app\r\n",
-       true},
+      {"stamped", u"v1.2-5-gabc1234", 0, HeaderOutcomes{}, "v1.2-5-gabc1234\t/src/app\r\n", false,
+       false},
+      {"hash fallback", u"a1b2c3d", 0, HeaderOutcomes{}, "a1b2c3d\t/src/app\r\n", false, false},
+      {"no version", nullptr, 0, std::nullopt, "git ERROR\t/src/app\r\n", true, true},
+      {"no git could start", nullptr, 2, std::nullopt, "git_ERRORgit_ERRORgit ERROR\t/src/app\r\n",
+       true, true},
       {"describe could not start, rev-parse answered", u"a1b2c3d", 1, HeaderOutcomes{},
-       "git_ERRORa1b2c3d\t/src/app\r\n", true},
+       "git_ERRORa1b2c3d\t/src/app\r\n", true, true},
       {"version.h not created", u"v1", 0, HeaderOutcomes{kNotCreated, kWritten},
-       "v1create version.h ERROR\t/src/app\r\n", true},
+       "v1create version.h ERROR\t/src/app\r\n", true, true},
       {"version_mb.h not written", u"v1", 0, HeaderOutcomes{kWritten, kNotWritten},
-       "v1write version_mb.h ERROR\t/src/app\r\n", true},
+       "v1write version_mb.h ERROR\t/src/app\r\n", true, true},
       {"both failed, version.h first", u"v1", 0, HeaderOutcomes{kNotWritten, kNotCreated},
-       "v1write version.h ERRORcreate version_mb.h ERROR\t/src/app\r\n", true},
+       "v1write version.h ERRORcreate version_mb.h ERROR\t/src/app\r\n", true, true},
       {"project's own headers", u"v1", 0, HeaderOutcomes{kForeign, kForeign},
-       "v1foreign version.h ERRORforeign version_mb.h ERROR\t/src/app\r\n", true},
+       "v1foreign version.h ERRORforeign version_mb.h ERROR\t/src/app\r\n", true, true},
   };
   for (const LineCase& c : cases) {
     const RepositoryOutcome outcome =
         Outcome(NativeFromAscii("/src/app"), c.version, c.runs_not_started, c.headers);
     EXPECT_EQ(ConsoleLine(outcome), NativeFromAscii(c.line)) << c.what;
     EXPECT_EQ(CarriesError(outcome), c.carries_error) << c.what;
+    EXPECT_EQ(CarriesMessage(outcome), c.carries_message) << c.what;
   }
 }
 
 TEST(ConsoleLine, ExcludeFileNotWrittenIsAnError) {
   struct HideCase {
     const char* what;
-    std::optional<HideOutcome> hidden;
+    std::optional<Result<void>> hidden;
     HeaderOutcomes headers;
     const char* line;
-    bool carries_error;
+    bool carries_error;  // and so a message, shown with --quiet
   };
+  const Failure not_listed{FailureKind::kRefused, NativeFromAscii("Permission denied")};
   const HideCase cases[] = {
       {"not asked", std::nullopt, HeaderOutcomes{}, "v1\t/src/app\r\n", false},
-      {"listed", HideOutcome::kListed, HeaderOutcomes{}, "v1\t/src/app\r\n", false},
-      {"not listed", HideOutcome::kNotListed, HeaderOutcomes{}, "v1exclude ERROR\t/src/app\r\n",
-       true},
-      {"after the headers' messages", HideOutcome::kNotListed,
-       HeaderOutcomes{kWritten, kNotWritten},
+      {"listed", Result<void>{}, HeaderOutcomes{}, "v1\t/src/app\r\n", false},
+      {"not listed", not_listed, HeaderOutcomes{}, "v1exclude ERROR\t/src/app\r\n", true},
+      {"not listed for want of a descriptor", Failure{FailureKind::kExhausted, {}},
+       HeaderOutcomes{}, "v1exclude ERROR\t/src/app\r\n", true},
+      {"after the headers' messages", not_listed, HeaderOutcomes{kWritten, kNotWritten},
        "v1write version_mb.h ERRORexclude ERROR\t/src/app\r\n", true},
   };
   for (const HideCase& c : cases) {
@@ -76,6 +81,7 @@ TEST(ConsoleLine, ExcludeFileNotWrittenIsAnError) {
     outcome.hidden = c.hidden;
     EXPECT_EQ(ConsoleLine(outcome), NativeFromAscii(c.line)) << c.what;
     EXPECT_EQ(CarriesError(outcome), c.carries_error) << c.what;
+    EXPECT_EQ(CarriesMessage(outcome), c.carries_error) << c.what;
   }
 }
 
@@ -85,7 +91,7 @@ TEST(ConsoleLine, VersionAndPathKeepEveryCharacter) {
   path += ConsoleTextOf(u"\u7248\u672c");
   const NativeString expected =
       ConsoleTextOf(version) + NativeFromAscii("\t") + path + NativeFromAscii("\r\n");
-  EXPECT_EQ(ConsoleLine(Outcome(path, version, 0, HeaderOutcomes{})), expected);
+  EXPECT_EQ(ConsoleLine(Outcome(path, version.c_str(), 0, HeaderOutcomes{})), expected);
 }
 
 }  // namespace

@@ -29,6 +29,33 @@ TEST(DecodeUtf8, WellFormedAndIllFormedInput) {
   }
 }
 
+TEST(ReadUtf8Sequence, TakesOneSequenceOrItsMaximalSubpart) {
+  const struct {
+    std::string bytes;
+    bool well_formed;
+    char32_t code_point;  // when well-formed
+    std::size_t length;
+  } cases[] = {
+      {"ab", true, U'a', 1},
+      {"\xe2\x82\xacz", true, U'\u20ac', 3},
+      {"\xf0\x9f\x98\x80", true, U'\U0001F600', 4},
+      {"\xf0\x9f\x98z", false, 0, 3},  // broken off after three
+      {"\xe2\x82", false, 0, 2},       // truncated at the end
+      {"\xe0\x80\x80", false, 0, 1},   // overlong: the second byte is out of range
+      {"\xed\xa0\x80", false, 0, 1},   // a surrogate
+      {"\x80\x80", false, 0, 1},       // a continuation byte leads nothing
+      {"\xff", false, 0, 1},
+  };
+  for (const auto& c : cases) {
+    const Utf8Sequence sequence = ReadUtf8Sequence(c.bytes);
+    EXPECT_EQ(sequence.well_formed, c.well_formed) << c.bytes;
+    EXPECT_EQ(sequence.length, c.length) << c.bytes;
+    if (c.well_formed) {
+      EXPECT_EQ(sequence.code_point, c.code_point) << c.bytes;
+    }
+  }
+}
+
 TEST(EncodeUtf8, RoundTripsAndReplacesLoneSurrogates) {
   const Text text = u"v\u00e9\u20ac\U0001F600";
   EXPECT_EQ(DecodeUtf8(EncodeUtf8(text)), text);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -50,6 +52,11 @@ class TreeFixture : public ::testing::Test {
       }
       if (top % 2 == 0) fs::create_directories(branch / ".git");
     }
+    // Deeper than any budget of descriptors below.
+    fs::path deepest = root_ / "deepest";
+    for (int level = 0; level < 24; ++level)
+      deepest /= Numbered("l", static_cast<unsigned long>(level));
+    fs::create_directories(deepest / ".git");
     fs::create_directories(root_ / ".git");
   }
 
@@ -85,7 +92,27 @@ class TreeFixture : public ::testing::Test {
       ADD_FAILURE() << "no descriptor left";
     };
     const NativeString root = root_.native();
-    EXPECT_FALSE(WalkTree(root, settings, handlers));
+    // A walk whose threads all wait for each other never ends: the test
+    // ends instead of hanging, saying so.
+    std::mutex done_mutex;
+    std::condition_variable done_changed;
+    bool done = false;
+    std::thread watchdog([&] {
+      std::unique_lock<std::mutex> lock(done_mutex);
+      if (!done_changed.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
+        std::fprintf(stderr,
+                     "the walk with %zu jobs, %zu threads, window %zu, %zu descriptors hangs\n",
+                     settings.jobs, settings.threads, settings.window, settings.descriptors);
+        std::abort();
+      }
+    });
+    EXPECT_TRUE(WalkTree(root, settings, handlers).has_value());
+    {
+      const std::lock_guard<std::mutex> lock(done_mutex);
+      done = true;
+    }
+    done_changed.notify_one();
+    watchdog.join();
     return run;
   }
 
@@ -94,9 +121,14 @@ class TreeFixture : public ::testing::Test {
 
 TEST_F(TreeFixture, ReportsComeInTheSameOrderWhateverOrderStampsFinishIn) {
   MakeTree();
+  // The walk on one thread is the oracle.
   const Run serial = Walk(WalkSettings{.include_root = true, .jobs = 1});
   ASSERT_GT(serial.reported.size(), 12u);
   EXPECT_EQ(serial.stamped, serial.reported);
+  EXPECT_NE(
+      std::find_if(serial.reported.begin(), serial.reported.end(),
+                   [](const std::string& path) { return path.find("l23") != std::string::npos; }),
+      serial.reported.end());
   // Innermost first, the root last.
   EXPECT_EQ(serial.reported.back(), root_.string());
   const struct {
@@ -107,8 +139,10 @@ TEST_F(TreeFixture, ReportsComeInTheSameOrderWhateverOrderStampsFinishIn) {
       {4, 1, 64, 0},  // one thread walks, the jobs stamp
       {8, 8, 4, 0},   // threads wait for room in later segments
       {8, 8, 64, 0},  // as verstamp runs on eight cores
-      {8, 8, 64, 6},  // threads wait for descriptors: only the earliest goes deep
+      {8, 8, 64, 6},  // threads wait for descriptors; the deepest branch is walked all the same
       {8, 8, 2, 3},   // some wait for room, the others for descriptors
+      {2, 2, 1, 1},   // both threads often wait at once, for room and for descriptors
+      {1, 3, 1, 2},   // the same with reports ready when added, so no job's end wakes anyone
       {16, 16, 256, 0},
   };
   for (const auto& c : cases) {
@@ -155,10 +189,10 @@ TEST_F(TreeFixture, ARootThatCannotBeListedIsReported) {
     ADD_FAILURE() << "nothing to report";
   };
   const NativeString missing = (root_ / "missing").native();
-  const std::optional<NativeString> failure =
+  const Result<WalkSummary> walked =
       WalkTree(missing, WalkSettings{.jobs = 4, .threads = 4, .window = 16}, handlers);
-  ASSERT_TRUE(failure.has_value());
-  EXPECT_FALSE(failure->empty());
+  ASSERT_FALSE(walked.has_value());
+  EXPECT_FALSE(walked.error().reason.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/directory.h"
 #include "temp_dir.h"
@@ -10,10 +11,18 @@
 namespace verstamp {
 namespace {
 
+// A failed assertion's message is made only when it failed: the reason is
+// read only then.
 Directory OpenedRoot(const std::wstring& path) {
-  DirectoryOpening opening = OpenRootDirectory(path);
-  EXPECT_EQ(opening.status, DirectoryOpening::Status::kOpened) << opening.failure;
-  return std::move(opening.directory);
+  Result<Directory> opening = OpenRootDirectory(path);
+  EXPECT_TRUE(opening.has_value()) << opening.error().reason;
+  return opening ? std::move(opening).value() : Directory();
+}
+
+// Why an opening failed; nothing when it did not.
+std::optional<FailureKind> FailureKindOf(const Result<Directory>& opening) {
+  if (opening) return std::nullopt;
+  return opening.error().kind;
 }
 
 TEST(ListSubdirectories, ListsDirectoriesWithTheirCreationTimes) {
@@ -23,10 +32,10 @@ TEST(ListSubdirectories, ListsDirectoriesWithTheirCreationTimes) {
   dir.MakeDirectory(L".git");
   dir.WriteFile(L"file", "x");
   const Directory root = OpenedRoot(dir.path());
-  const Listing listed = ListSubdirectories(root);
-  ASSERT_FALSE(listed.failure.has_value());
+  const Result<Listing> listed = ListSubdirectories(root);
+  ASSERT_TRUE(listed.has_value()) << listed.error().reason;
   std::vector<std::wstring> names;
-  for (const DirectoryEntry& entry : listed.subdirectories) {
+  for (const DirectoryEntry& entry : listed->subdirectories) {
     names.push_back(entry.name);
     WIN32_FILE_ATTRIBUTE_DATA data{};
     ASSERT_TRUE(GetFileAttributesExW((dir / entry.name).c_str(), GetFileExInfoStandard, &data));
@@ -43,15 +52,15 @@ TEST(OpenDirectory, RefusesWhatIsNoDirectory) {
   TempDir dir;
   dir.WriteFile(L"file", "x");
   for (const std::wstring& path : {dir / L"missing", dir / L"file", std::wstring()}) {
-    const DirectoryOpening opening = OpenRootDirectory(path);
-    EXPECT_EQ(opening.status, DirectoryOpening::Status::kRefused);
+    const Result<Directory> opening = OpenRootDirectory(path);
+    ASSERT_EQ(FailureKindOf(opening), FailureKind::kRefused);
     // The system's words, without Windows' line end after them.
-    EXPECT_FALSE(opening.failure.empty());
-    EXPECT_NE(opening.failure.back(), L'\n');
+    EXPECT_FALSE(opening.error().reason.empty());
+    EXPECT_NE(opening.error().reason.back(), L'\n');
   }
   const Directory root = OpenedRoot(dir.path());
-  EXPECT_EQ(OpenSubdirectory(root, L"file").status, DirectoryOpening::Status::kRefused);
-  EXPECT_EQ(OpenSubdirectory(root, L"missing").status, DirectoryOpening::Status::kRefused);
+  EXPECT_EQ(FailureKindOf(OpenSubdirectory(root, L"file")), FailureKind::kRefused);
+  EXPECT_EQ(FailureKindOf(OpenSubdirectory(root, L"missing")), FailureKind::kRefused);
 }
 
 TEST(OpenDirectory, HeldDirectoriesCannotBeRenamed) {
@@ -59,10 +68,10 @@ TEST(OpenDirectory, HeldDirectoriesCannotBeRenamed) {
   dir.MakeDirectory(L"tree");
   dir.MakeDirectory(L"tree\\repo");
   const Directory tree = OpenedRoot(dir / L"tree");
-  DirectoryOpening repo = OpenSubdirectory(tree, L"repo");
-  ASSERT_EQ(repo.status, DirectoryOpening::Status::kOpened);
+  Result<Directory> repo = OpenSubdirectory(tree, L"repo");
+  ASSERT_TRUE(repo.has_value());
   EXPECT_FALSE(MoveFileW((dir / L"tree\\repo").c_str(), (dir / L"tree\\moved").c_str()));
-  repo.directory.Close();
+  repo->Close();
   EXPECT_TRUE(MoveFileW((dir / L"tree\\repo").c_str(), (dir / L"tree\\moved").c_str()));
 }
 
@@ -75,9 +84,9 @@ TEST(OpenDirectory, NamesEndingInDotOrBlankAreTheirOwn) {
   const Directory root = OpenedRoot(dir.path());
   std::vector<std::wstring> with_git;
   for (const wchar_t* name : {L"lib", L"lib.", L"lib "}) {
-    DirectoryOpening opening = OpenSubdirectory(root, name);
-    ASSERT_EQ(opening.status, DirectoryOpening::Status::kOpened) << name;
-    if (HasEntry(opening.directory, L".git")) with_git.push_back(name);
+    const Result<Directory> opening = OpenSubdirectory(root, name);
+    ASSERT_TRUE(opening.has_value()) << name;
+    if (HasEntry(*opening, L".git")) with_git.push_back(name);
   }
   EXPECT_EQ(with_git, std::vector<std::wstring>{L"lib."});
 }
@@ -113,13 +122,13 @@ TEST(OpenRootDirectory, DeviceAndExtendedSpellingsOfTheSameDirectory) {
   dir.MakeDirectory(L"app");
   for (const std::wstring& spelling : {L"\\\\.\\" + dir.path(), L"\\\\.\\" + dir.path() + L"\\",
                                        L"\\\\?\\" + dir.path() + L"\\", L"\\\\?\\" + dir.path()}) {
-    const DirectoryOpening opening = OpenRootDirectory(spelling);
-    ASSERT_EQ(opening.status, DirectoryOpening::Status::kOpened)
-        << spelling << ": " << opening.failure;
-    EXPECT_TRUE(HasEntry(opening.directory, L"app")) << spelling;
-    const Listing listed = ListSubdirectories(opening.directory);
-    ASSERT_EQ(listed.subdirectories.size(), 1u) << spelling;
-    EXPECT_EQ(listed.subdirectories[0].name, L"app");
+    const Result<Directory> opening = OpenRootDirectory(spelling);
+    ASSERT_TRUE(opening.has_value()) << spelling << ": " << opening.error().reason;
+    EXPECT_TRUE(HasEntry(*opening, L"app")) << spelling;
+    const Result<Listing> listed = ListSubdirectories(*opening);
+    ASSERT_TRUE(listed.has_value()) << spelling << ": " << listed.error().reason;
+    ASSERT_EQ(listed->subdirectories.size(), 1u) << spelling;
+    EXPECT_EQ(listed->subdirectories[0].name, L"app");
   }
 }
 

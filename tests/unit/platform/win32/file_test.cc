@@ -18,9 +18,9 @@ namespace {
 class FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DirectoryOpening opening = OpenRootDirectory(dir_.path());
-    ASSERT_EQ(opening.status, DirectoryOpening::Status::kOpened);
-    directory_ = std::move(opening.directory);
+    Result<Directory> opening = OpenRootDirectory(dir_.path());
+    ASSERT_TRUE(opening.has_value());
+    directory_ = std::move(opening).value();
   }
 
   WriteOutcome Write(const wchar_t* name, std::string_view bytes,

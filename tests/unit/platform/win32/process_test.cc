@@ -47,9 +47,9 @@ class RunProgramTest : public ::testing::Test {
   void SetUp() override {
     if (StandIn().path.empty()) GTEST_SKIP() << "STAND_IN_GIT names no stand-in git";
     repo_.MakeDirectory(L".git");
-    DirectoryOpening opening = OpenRootDirectory(repo_.path());
-    ASSERT_EQ(opening.status, DirectoryOpening::Status::kOpened);
-    directory_ = std::move(opening.directory);
+    Result<Directory> opening = OpenRootDirectory(repo_.path());
+    ASSERT_TRUE(opening.has_value());
+    directory_ = std::move(opening).value();
   }
 
   ChildResult Run(const Program& program, const Directory& where,
@@ -111,12 +111,12 @@ TEST_F(RunProgramTest, QuickChildrenBesideASlowOneAreNotHeldByIt) {
   slow_repo.WriteFile(L".git\\describe", "slow\n");
   slow_repo.WriteFile(L".git\\describe.sleep", "8000");
   repo_.WriteFile(L".git\\describe", "quick\n");
-  DirectoryOpening slow_directory = OpenRootDirectory(slow_repo.path());
-  ASSERT_EQ(slow_directory.status, DirectoryOpening::Status::kOpened);
+  const Result<Directory> slow_directory = OpenRootDirectory(slow_repo.path());
+  ASSERT_TRUE(slow_directory.has_value());
   std::atomic<bool> slow_done = false;
   std::atomic<int> quick_done_first = 0;
   std::thread slow([&] {
-    EXPECT_EQ(Run(StandIn(), slow_directory.directory).first_line, "slow\n");
+    EXPECT_EQ(Run(StandIn(), *slow_directory).first_line, "slow\n");
     slow_done = true;
   });
   std::vector<std::thread> quick;
