@@ -22,6 +22,8 @@ struct StampSettings {
   bool rebuild_on_change = false;
   DescribeSettings describe;
   std::chrono::milliseconds git_time_limit{60'000};
+  // List the headers in the repository's local exclude file (--hide-headers).
+  bool hide_headers = false;
 };
 
 // Stamps one repository: asks git for its version and writes both headers.
