@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <list>
 #include <memory>
 
@@ -30,7 +29,9 @@ struct ReportSegment {
   State state = State::kUnclaimed;
   // What the walk of an unclaimed segment begins with.
   WalkSteps steps;
-  std::deque<std::shared_ptr<PendingReport>> reports;
+  // A list, not a deque: an empty deque already holds a block of its own,
+  // and most segments hold no report or a few.
+  std::list<std::shared_ptr<PendingReport>> reports;
   std::list<ReportSegment>::iterator place;  // its own place in the chain
 };
 
