@@ -22,7 +22,9 @@ Text EscapeForCLiteral(TextView text);
 // octal digits). A "?" before another is an octal escape too, so that no
 // trigraph forms (windres does not know \?). Characters beyond ASCII stay
 // as they are: resource scripts have no escape that means one character
-// in both kinds of literal, so they are written in the file's own encoding.
+// in both kinds of literal, so they are written in the file's own encoding
+// (a UTF-8 script needs "#pragma code_page(65001)", and windres, which
+// reads L"..." of a UTF-8 script byte by byte, "...").
 Text EscapeForResourceLiteral(TextView text);
 
 }  // namespace verstamp
