@@ -16,6 +16,7 @@ struct Options {
   bool include_root = false;
   bool strict = false;
   bool rebuild_on_change = false;
+  bool hide_headers = false;
   // No console line for a repository stamped without a message.
   bool quiet = false;
   // Directories that are neither walked nor stamped (--prune), each pattern

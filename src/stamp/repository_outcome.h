@@ -4,6 +4,7 @@
 
 #include "git/version_query.h"
 #include "header/header_files.h"
+#include "platform/failure.h"
 #include "platform/native_string.h"
 
 namespace verstamp {
@@ -15,6 +16,9 @@ struct RepositoryOutcome {
   VersionAnswer answer;
   // Nothing when there was no version, and so nothing to write.
   std::optional<HeaderOutcomes> headers;
+  // Whether the headers were listed in the exclude file (HideHeaders);
+  // nothing when they were not to be.
+  std::optional<Result<void>> hidden;
 
   friend bool operator==(const RepositoryOutcome&, const RepositoryOutcome&) = default;
 };

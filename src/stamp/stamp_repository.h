@@ -21,6 +21,8 @@ struct StampSettings {
   std::optional<ClockReading> fixed_clock;
   bool rebuild_on_change = false;
   std::chrono::milliseconds git_time_limit{60'000};
+  // List the headers in the repository's local exclude file (--hide-headers).
+  bool hide_headers = false;
 };
 
 // Stamps one repository: asks git for its version and writes both headers.

@@ -122,20 +122,23 @@ SOURCE_AGE_SECONDS = 3600
 
 class Sample:
     """A sample project in a real git repository of the test's Tree, tagged
-    v1.4 on its first commit. Its root is the repository itself, so it is
+    v1.4 on its first commit, with main.cpp and other.cpp in `source_folder`
+    (its root by default). Its root is the repository itself, so it is
     stamped with --include-root."""
 
     TAG = "v1.4"
 
-    def __init__(self, tree, name="sample", files=None):
+    def __init__(self, tree, name="sample", files=None, source_folder=""):
         self.tree = tree
         self.path = os.fsdecode(tree.path(name))
         os.makedirs(self.path)
-        files = {"main.cpp": MAIN_CPP, "other.cpp": OTHER_CPP, ".gitignore": GITIGNORE,
-                 **(files or {})}
+        files = {os.path.join(source_folder, "main.cpp"): MAIN_CPP,
+                 os.path.join(source_folder, "other.cpp"): OTHER_CPP,
+                 ".gitignore": GITIGNORE, **(files or {})}
         past = time.time() - SOURCE_AGE_SECONDS
         for name, content in files.items():
             file = os.path.join(self.path, name)
+            os.makedirs(os.path.dirname(file), exist_ok=True)
             with open(file, "wb") as f:
                 f.write(content if isinstance(content, bytes) else content.encode())
             os.utime(file, (past, past))

@@ -24,6 +24,7 @@ class BuildScenario(harness.Tree):
 
     includer_object = None  # main.cpp's object, relative to the build folder
     program_name = "app"
+    source_folder = ""  # where main.cpp and other.cpp are in the sample
 
     def setUp(self):
         super().setUp()
@@ -43,7 +44,7 @@ class BuildScenario(harness.Tree):
     # --- shared ---------------------------------------------------------------
 
     def start(self, rebuild_on_change=False):
-        self.sample = e2e.Sample(self)
+        self.sample = e2e.Sample(self, source_folder=self.source_folder)
         self.set_up_build(self.sample, rebuild_on_change)
         return self.sample
 
@@ -148,14 +149,21 @@ class CMakeScenario(BuildScenario):
             body = body.replace(STAMP_CALL, STAMP_CALL[:-1] + " REBUILD_ON_CHANGE)")
         return CMAKE_PREAMBLE + body + self.extra_cmake
 
+    def build_dir_of(self, sample):
+        # Outside the repository, so that the walk and git see only sources.
+        return os.path.join(self.tmp, "build")
+
+    def configure_options(self, sample):
+        """More arguments for CMake's configure step."""
+        return []
+
     def set_up_build(self, sample, rebuild_on_change):
         path = os.path.join(sample.path, "CMakeLists.txt")
         with open(path, "w") as f:
             f.write(self.cmake_lists(rebuild_on_change))
-        # Outside the repository, so that the walk and git see only sources.
-        self.build_dir = os.path.join(self.tmp, "build")
+        self.build_dir = self.build_dir_of(sample)
         command = [e2e.CMAKE, "-S", sample.path, "-B", self.build_dir, "-G", self.generator,
-                   f"-DCMAKE_CXX_COMPILER={e2e.SAMPLE_CXX}"]
+                   f"-DCMAKE_CXX_COMPILER={e2e.SAMPLE_CXX}", *self.configure_options(sample)]
         if self.use == "package":
             command.append(f"-DCMAKE_PREFIX_PATH={self.prefix}")
         elif self.use == "fetchcontent":
@@ -222,6 +230,104 @@ class InTree:
         self.assertEqual([name for name in built if name.startswith("verstamp_unit_tests")], [])
         listed = e2e.run([e2e.CTEST, "-N", "--test-dir", self.build_dir])
         self.assertIn("Total Tests: 0", listed)
+
+
+# The sample's dependency in CMakeProjectLayout: a library in a git
+# repository of its own, which FetchContent checks out into the sample's tree.
+DEPENDENCY_TAG = "v2.0"
+DEPENDENCY_FILES = {
+    "CMakeLists.txt": "cmake_minimum_required(VERSION 3.25)\n"
+                      "project(dep LANGUAGES CXX)\n"
+                      "add_library(dep STATIC dep.cpp)\n",
+    "dep.cpp": "int Dependency() { return 0; }\n",
+}
+
+
+class CMakeProjectLayout(CMakeScenario):
+    """The package recipe in the usual layout of a CMake project: the sources
+    in src/, the build tree (`build_folder`) inside the project, and in it,
+    or in `deps_folder` of the project when that is set, the git checkout of
+    a dependency that FetchContent fetched by tag. The project also holds two
+    repositories of its own in third_party/, one of them named by PRUNE.
+    Checked after the first build: ROOT is the include directory that finds
+    version_mb.h from src/, the dependency's checkout got no headers, the
+    pruned repository none, the other one its own. The checks of two stamps
+    of one root are the root layout's; they are not repeated here."""
+
+    generator = "Ninja"
+    use = "package"
+    source_folder = "src"
+    includer_object = os.path.join("CMakeFiles", "app.dir", "src", "main.cpp.o")
+    build_folder = "build"
+    deps_folder = None  # FetchContent's default, _deps in the build tree
+    pruned_repository = "third_party/lib"
+    stamped_repository = "third_party/other"
+
+    test_targets_that_share_a_root_share_its_stamp = None
+    test_a_root_is_stamped_with_one_set_of_options = None
+
+    def set_up_build(self, sample, rebuild_on_change):
+        self.dependency = os.fsdecode(self.path("dep"))
+        os.makedirs(self.dependency)
+        for name, content in DEPENDENCY_FILES.items():
+            with open(os.path.join(self.dependency, name), "w") as f:
+                f.write(content)
+        self.make_repo("dep", commits=0)
+        self.git(self.dependency, "add", "-A")
+        self.commit(self.dependency, 1)
+        self.git(self.dependency, "tag", DEPENDENCY_TAG)
+        for repository in (self.pruned_repository, self.stamped_repository):
+            self.make_repo("sample", *repository.split("/"), tag="v0.3")
+        super().set_up_build(sample, rebuild_on_change)
+
+    def build_dir_of(self, sample):
+        return os.path.join(sample.path, self.build_folder)
+
+    @property
+    def deps_dir(self):
+        if self.deps_folder is None:
+            return os.path.join(self.build_dir, "_deps")
+        return os.path.join(self.sample.path, self.deps_folder)
+
+    def configure_options(self, sample):
+        if self.deps_folder is None:
+            return []
+        return [f"-DFETCHCONTENT_BASE_DIR={os.path.join(sample.path, self.deps_folder)}"]
+
+    def cmake_lists(self, rebuild_on_change):
+        text = super().cmake_lists(rebuild_on_change)
+        sources = "add_executable(app main.cpp other.cpp)"
+        self.assertEqual(text.count(sources), 1, text)
+        text = text.replace(sources, f"add_executable(app {self.source_folder}/main.cpp "
+                                     f"{self.source_folder}/other.cpp)\n"
+                                     "target_link_libraries(app PRIVATE dep)")
+        stamp = next(line for line in text.splitlines() if line.startswith("verstamp_stamp(app "))
+        text = text.replace(stamp, stamp[:-1] + f" PRUNE {self.pruned_repository})")
+        fetch = ("include(FetchContent)\n"
+                 f'FetchContent_Declare(dep GIT_REPOSITORY "file://{self.dependency}"\n'
+                 f"  GIT_TAG {DEPENDENCY_TAG})\n"
+                 "FetchContent_MakeAvailable(dep)\n\n")
+        return text.replace(CMAKE_PREAMBLE, CMAKE_PREAMBLE + fetch, 1)
+
+    def check_first_build(self):
+        checkout = os.path.join(self.deps_dir, "dep-src")
+        # A working tree that the walk would stamp, were it not pruned.
+        self.assertEqual(self.git(checkout, "describe", "--tags"), DEPENDENCY_TAG)
+        self.assertNoHeaders(os.fsencode(checkout))
+        self.assertNoHeaders(self.path("sample", *self.pruned_repository.split("/")))
+        # The walk does reach third_party/: the pattern alone kept lib out.
+        stamped = self.path("sample", *self.stamped_repository.split("/"))
+        for name in (b"version.h", b"version_mb.h"):
+            self.assertTrue(os.path.isfile(os.path.join(stamped, name)), name)
+
+
+class FirstBuildOnly:
+    """For a variant of a layout whose difference shows in the first build:
+    only the test that checks it is kept."""
+
+    test_an_unchanged_tree_compiles_nothing_with_rebuild_on_change = None
+    test_a_new_commit_with_rebuild_on_change_recompiles_only_the_includer = None
+    test_a_new_commit_without_rebuild_on_change_compiles_nothing_until_a_clean_build = None
 
 
 class PlainMakefile(BuildScenario):

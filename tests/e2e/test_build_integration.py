@@ -30,6 +30,23 @@ class CMakeMakefilesSubdirectory(scenarios.InTree, scenarios.CMakeScenario):
     use = "subdirectory"
 
 
+class CMakeNinjaProjectLayout(scenarios.CMakeProjectLayout):
+    pass
+
+
+class CMakeNinjaProjectLayoutBracketedBuildFolder(scenarios.FirstBuildOnly,
+                                                  scenarios.CMakeProjectLayout):
+    # A build tree whose name would be a pattern of other names if its
+    # brackets were not made to stand for themselves.
+    build_folder = "build[1]"
+
+
+class CMakeNinjaProjectLayoutDepsOutsideTheBuild(scenarios.FirstBuildOnly,
+                                                 scenarios.CMakeProjectLayout):
+    # FETCHCONTENT_BASE_DIR in the project, beside the build tree.
+    deps_folder = "deps"
+
+
 class Makefile(scenarios.PlainMakefile):
     pass
 
