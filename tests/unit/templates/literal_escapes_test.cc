@@ -19,9 +19,7 @@ TEST(EscapeForCLiteral, EscapesToAscii) {
       {u"a\\b", u"a\\\\b"},
       {u"v?\?/", u"v\\?\\?/"},  // no trigraph for a backslash
       {u"a\tb\x7f", u"a\\011b\\177"},
-      {u"\x01"
-       u"7",
-       u"\\0017"},  // three digits: the 7 stays a 7
+      {u"\0017", u"\\0017"},  // three digits: the 7 stays a 7
       {u"caf\u00e9 \u20ac", u"caf\\u00E9 \\u20AC"},
       {u"\U0001F600", u"\\U0001F600"},
       {u"a\xd800z", u"a\\uFFFDz"},  // an unpaired surrogate
@@ -148,11 +146,8 @@ const char16_t* const kHostileTexts[] = {
     u"\"\"\"",
     u"v1?\?/\"",
     u"v1?\?\?=?\?'",
-    u"a\t0123\x01"
-    u"4567\x7f"
-    u"89",
-    u"\x1b[31m\x1f"
-    u"0",
+    u"a\t0123\0014567\17789",  // \001 and \177 end at three digits
+    u"\033[31m\0370",
     u"caf\u00e9\"\\\u20ac\U0001F600",
     u"\u3041\\\"",
     u"*/ /* // \"",
