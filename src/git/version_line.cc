@@ -17,6 +17,8 @@ Text VersionTextFromLine(std::string_view line_bytes) {
   return line;
 }
 
-Text AbbreviatedHash(TextView full_hash) { return Text(full_hash.substr(0, 7)); }
+Text AbbreviatedHash(TextView full_hash) {
+  return Text(full_hash.substr(0, kAbbreviatedHashLength));
+}
 
 }  // namespace verstamp

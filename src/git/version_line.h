@@ -15,6 +15,10 @@ inline constexpr std::size_t kVersionLineUnitLimit = 1023;
 // carriage return removed wherever they stand.
 Text VersionTextFromLine(std::string_view line_bytes);
 
+// How many characters of the commit hash stand in when describe has no
+// answer.
+inline constexpr std::size_t kAbbreviatedHashLength = 7;
+
 // The abbreviated commit hash that stands in when describe has no answer.
 Text AbbreviatedHash(TextView full_hash);
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "git/work_tree_git.h"
 #include "platform/failure.h"
@@ -28,6 +29,15 @@ class SystemGit final : public GitRunner {
   std::optional<NativeString> refused_;
 };
 
+// What describe is asked besides its long form of the nearest tag.
+struct DescribeSettings {
+  // Adds "-dirty" to the version when tracked files differ from HEAD.
+  bool dirty = false;
+  // describe's own options that choose the tag (--match=, --exclude=,
+  // --first-parent), in the order the command line gave them.
+  std::vector<std::string> tag_options;
+};
+
 // What VersionAnswer::version holds when git gave no version. It has no
 // words of its own: what git wrote, and why it was not asked or not waited
 // for, are in the answer's other fields.
@@ -51,6 +61,7 @@ struct VersionAnswer {
   friend bool operator==(const VersionAnswer&, const VersionAnswer&) = default;
 };
 
-VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree);
+VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
+                           const DescribeSettings& describe = {});
 
 }  // namespace verstamp

@@ -25,7 +25,7 @@ RepositoryOutcome StampRepository(const FoundRepository& repository, const Stamp
   }
   const GitWorkTree work_tree{&directory, CeilingEntry(repository.git_ceiling, directory),
                               settings.git_time_limit, repository.release_wait};
-  outcome.answer = QueryVersion(git, work_tree);
+  outcome.answer = QueryVersion(git, work_tree, settings.describe);
   if (const Result<Text>& version = outcome.answer.version) {
     const ClockReading clock = settings.fixed_clock.value_or(ReadClock());
     outcome.headers = WriteHeaderFiles(directory, *version, BuildHeaderText(*version, clock),

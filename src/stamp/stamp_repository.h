@@ -20,6 +20,7 @@ struct StampSettings {
   // the system clock for each repository.
   std::optional<ClockReading> fixed_clock;
   bool rebuild_on_change = false;
+  DescribeSettings describe;
   std::chrono::milliseconds git_time_limit{60'000};
   // List the headers in the repository's local exclude file (--hide-headers).
   bool hide_headers = false;
