@@ -6,16 +6,28 @@
 namespace verstamp {
 namespace {
 
-// A line whose only non-ASCII part is a string literal's contents.
-Text LiteralLine(std::string_view before, TextView contents, std::string_view after) {
-  Text line = TextFromAscii(before);
+// A definition whose value is a string literal: only its contents can be
+// anything but ASCII.
+Text LiteralLine(std::string_view name, TextView contents) {
+  Text line = TextFromAscii("#define ");
+  line.append(TextFromAscii(name));
+  line.append(u" _T(\"");
   line.append(EscapeForLiteral(contents));
-  line.append(TextFromAscii(after));
+  line.append(u"\")\r\n");
+  return line;
+}
+
+Text NumberLine(std::string_view name, TextView value) {
+  Text line = TextFromAscii("#define ");
+  line.append(TextFromAscii(name));
+  line.push_back(u' ');
+  line.append(value);
+  line.append(u"\r\n");
   return line;
 }
 
 template <typename... Values>
-Text FormattedLine(const char* format, Values... values) {
+Text Formatted(const char* format, Values... values) {
   char buffer[128];
   const int length = std::snprintf(buffer, sizeof buffer, format, values...);
   return TextFromAscii(std::string_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0));
@@ -24,11 +36,11 @@ Text FormattedLine(const char* format, Values... values) {
 // YYMMDD with Y - 2000 as it is. For 2000 to 2009 the leading zero would
 // make an octal literal (090101 does not compile, 050505 reads as 20805):
 // there the same digits are written as a decimal number, without it.
-Text VersionDateLine(std::int32_t short_year, int month, int day) {
+Text VersionDateValue(std::int32_t short_year, int month, int day) {
   if (short_year >= 0 && short_year <= 9) {
-    return FormattedLine("#define ver_int %d\r\n", (short_year * 100 + month) * 100 + day);
+    return Formatted("%d", (short_year * 100 + month) * 100 + day);
   }
-  return FormattedLine("#define ver_int %02d%02d%02d\r\n", short_year, month, day);
+  return Formatted("%02d%02d%02d", short_year, month, day);
 }
 
 std::uint32_t HexDigitValue(char16_t digit) {
@@ -76,29 +88,40 @@ Text EscapeForLiteral(TextView text) {
   return escaped;
 }
 
-Text LongVersionLine(TextView version) {
-  return LiteralLine("#define ver_str_long _T(\"", version, "\")\r\n");
+Text LongVersionLine(TextView version) { return LiteralLine("ver_str_long", version); }
+
+HeaderValues HeaderValuesFor(TextView version, const ClockReading& clock) {
+  // Y - 2000 as a signed 32-bit number: years before 2000 go negative.
+  const std::int32_t short_year = static_cast<std::int32_t>(clock.year) - 2000;
+  HeaderValues values;
+  values.ver_str = DottedVersion(version);
+  values.ver_str_long = Text(version);
+  values.ver_int = VersionDateValue(short_year, clock.month, clock.day);
+  values.build_datex =
+      Formatted("%04x%02x%02x", static_cast<unsigned>(clock.year),
+                static_cast<unsigned>(clock.month), static_cast<unsigned>(clock.day));
+  values.build_date = Formatted("%04d-%02d-%02d", clock.year, clock.month, clock.day);
+  values.build_time_t = Formatted("%" PRId64, clock.seconds);
+  values.build_year = Formatted("%d", clock.year);
+  values.build_short_year = Formatted("%d", short_year);
+  values.build_month = Formatted("%d", clock.month);
+  values.ver_short_int = Formatted("%u", ShortHashValue(version));
+  return values;
 }
 
 Text BuildHeaderText(TextView version, const ClockReading& clock) {
-  // Y - 2000 as a signed 32-bit number: years before 2000 go negative.
-  const std::int32_t short_year = static_cast<std::int32_t>(clock.year) - 2000;
+  const HeaderValues values = HeaderValuesFor(version, clock);
   Text header;
-  if (const Text dotted = DottedVersion(version); !dotted.empty()) {
-    header += LiteralLine("#define ver_str _T(\"", dotted, "\")\r\n");
-  }
-  header += LongVersionLine(version);
-  header += VersionDateLine(short_year, clock.month, clock.day);
-  header += FormattedLine("#define BUILD_DATEX _T(\"%04x%02x%02x\")\r\n",
-                          static_cast<unsigned>(clock.year), static_cast<unsigned>(clock.month),
-                          static_cast<unsigned>(clock.day));
-  header += FormattedLine("#define BUILD_DATE _T(\"%04d-%02d-%02d\")\r\n", clock.year, clock.month,
-                          clock.day);
-  header += FormattedLine("#define BUILD_TIME_T %" PRId64 "\r\n", clock.seconds);
-  header += FormattedLine("#define BUILD_YEAR %d\r\n", clock.year);
-  header += FormattedLine("#define BUILD_SHORT_YEAR %d\r\n", short_year);
-  header += FormattedLine("#define BUILD_MONTH %d\r\n", clock.month);
-  header += FormattedLine("#define ver_short_int %u\r\n", ShortHashValue(version));
+  if (!values.ver_str.empty()) header += LiteralLine("ver_str", values.ver_str);
+  header += LiteralLine("ver_str_long", values.ver_str_long);
+  header += NumberLine("ver_int", values.ver_int);
+  header += LiteralLine("BUILD_DATEX", values.build_datex);
+  header += LiteralLine("BUILD_DATE", values.build_date);
+  header += NumberLine("BUILD_TIME_T", values.build_time_t);
+  header += NumberLine("BUILD_YEAR", values.build_year);
+  header += NumberLine("BUILD_SHORT_YEAR", values.build_short_year);
+  header += NumberLine("BUILD_MONTH", values.build_month);
+  header += NumberLine("ver_short_int", values.ver_short_int);
   return header;
 }
 

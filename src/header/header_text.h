@@ -23,6 +23,28 @@ std::uint32_t ShortHashValue(TextView version);
 // which could otherwise begin a trigraph ("??/" is a backslash).
 Text EscapeForLiteral(TextView text);
 
+// The ten values of the header, each as its line writes it: a literal's
+// contents unescaped, a number in decimal. ver_str is empty when the version
+// has no dotted form (the header then leaves its line out). Templates take
+// their header names from here, so that a template and the header can never
+// disagree.
+struct HeaderValues {
+  Text ver_str;
+  Text ver_str_long;
+  Text ver_int;
+  Text build_datex;
+  Text build_date;
+  Text build_time_t;
+  Text build_year;
+  Text build_short_year;
+  Text build_month;
+  Text ver_short_int;
+
+  friend bool operator==(const HeaderValues&, const HeaderValues&) = default;
+};
+
+HeaderValues HeaderValuesFor(TextView version, const ClockReading& clock);
+
 // The ver_str_long line of the header, "\r\n" included.
 Text LongVersionLine(TextView version);
 

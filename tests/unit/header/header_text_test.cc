@@ -132,5 +132,13 @@ TEST(BuildHeaderText, QuotesInTheVersionCannotEndTheLiteral) {
                  u"#define ver_str_long _T(\"v\\\"1\\\\-0-gabc1234\")"));
 }
 
+// The values templates are filled with are the header's own.
+TEST(HeaderValuesFor, HoldsEachLineValueUnescaped) {
+  const HeaderValues values = HeaderValuesFor(u"v\"1-5-gabc1234", kMarch20);
+  EXPECT_EQ(values, (HeaderValues{u"v\"1.5", u"v\"1-5-gabc1234", u"250320", u"07e90314",
+                                  u"2025-03-20", u"1742472000", u"2025", u"25", u"3", u"43969"}));
+  EXPECT_EQ(HeaderValuesFor(u"abc1234", kMarch20).ver_str, Text());
+}
+
 }  // namespace
 }  // namespace verstamp

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace verstamp {
+
+// Why a template gave no file.
+struct TemplateError {
+  enum class Kind {
+    kNotUtf8,         // neither well-formed UTF-8 nor UTF-16LE with a byte-order mark
+    kOddUtf16Length,  // a UTF-16LE byte-order mark, and an odd number of bytes
+    kUnknownName,     // an @NAME@ that no value has
+  };
+  Kind kind = Kind::kNotUtf8;
+  // For kUnknownName: where the name stands (1-based; a line ends at LF, at
+  // CR LF or at a CR alone) and the name between the two "@".
+  std::size_t line = 0;
+  std::string name;
+
+  friend bool operator==(const TemplateError&, const TemplateError&) = default;
+};
+
+// What standard error says of it, after "verstamp: PATH: ": "line 3:
+// unknown name @VER_FOO@", "not UTF-8 or UTF-16LE with a byte-order mark",
+// "UTF-16LE with an odd number of bytes".
+std::string TemplateErrorText(const TemplateError& error);
+
+}  // namespace verstamp

@@ -1,0 +1,139 @@
+#include "templates/template_fill.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+#include "app/source_date_epoch.h"
+#include "templates/literal_escapes.h"
+
+namespace verstamp {
+namespace {
+
+bool IsNameUnit(char16_t unit) {
+  return (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9') || unit == u'_';
+}
+
+// The length of the name of an @NAME@ that begins at `at`; 0 when none does.
+std::size_t NameLengthAt(TextView text, std::size_t at) {
+  if (text[at] != u'@') return 0;
+  std::size_t end = at + 1;
+  while (end < text.size() && IsNameUnit(text[end])) ++end;
+  if (end == at + 1 || end == text.size() || text[end] != u'@') return 0;
+  return end - at - 1;
+}
+
+std::string AsciiName(TextView name) { return std::string(name.begin(), name.end()); }
+
+Text Decimal(std::uint64_t value) { return TextFromAscii(std::to_string(value)); }
+
+Text Flag(bool value) { return value ? Text(u"1") : Text(u"0"); }
+
+// The value of a text and its two escaped forms.
+void AddText(std::vector<TemplateValue>& values, std::string_view name, TextView value) {
+  values.push_back(TemplateValue{std::string(name), Text(value), std::nullopt});
+  values.push_back(TemplateValue{std::string(name) + "_C", EscapeForCLiteral(value), std::nullopt});
+  values.push_back(
+      TemplateValue{std::string(name) + "_RC", EscapeForResourceLiteral(value), std::nullopt});
+}
+
+void AddNumber(std::vector<TemplateValue>& values, std::string_view name, TextView value) {
+  values.push_back(TemplateValue{std::string(name), Text(value), std::nullopt});
+}
+
+void AddField(std::vector<TemplateValue>& values, std::string_view name, const FieldNumber& field) {
+  values.push_back(TemplateValue{std::string(name), Decimal(field.written), field});
+}
+
+Text CommitDate(std::int64_t seconds) {
+  const ClockReading reading = UtcClockReading(seconds);
+  char buffer[32];
+  const int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", reading.year,
+                                   reading.month, reading.day);
+  return TextFromAscii(std::string_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0));
+}
+
+}  // namespace
+
+std::vector<TemplateValue> TemplateValues(const TemplateFacts& facts) {
+  const HeaderValues& header = facts.header;
+  std::vector<TemplateValue> values;
+  AddText(values, "VER_STR", header.ver_str);
+  AddText(values, "VER_STR_LONG", header.ver_str_long);
+  AddNumber(values, "VER_INT", header.ver_int);
+  AddText(values, "BUILD_DATEX", header.build_datex);
+  AddText(values, "BUILD_DATE", header.build_date);
+  AddNumber(values, "BUILD_TIME_T", header.build_time_t);
+  AddNumber(values, "BUILD_YEAR", header.build_year);
+  AddNumber(values, "BUILD_SHORT_YEAR", header.build_short_year);
+  AddNumber(values, "BUILD_MONTH", header.build_month);
+  AddNumber(values, "VER_SHORT_INT", header.ver_short_int);
+
+  AddText(values, "VER_TAG", facts.tag);
+  const TagNumbers numbers = TagNumbersOf(facts.tag);
+  AddField(values, "VER_MAJOR", numbers.major);
+  AddField(values, "VER_MINOR", numbers.minor);
+  AddField(values, "VER_PATCH", numbers.patch);
+  AddField(values, "VER_COMMITS", CommitsField(facts.commits_since_tag));
+
+  AddText(values, "COMMIT", facts.commit);
+  AddText(values, "COMMIT_SHORT", facts.commit_short);
+  AddNumber(values, "COMMIT_TIME_T",
+            facts.commit_time ? TextFromAscii(std::to_string(*facts.commit_time)) : Text(u"0"));
+  AddText(values, "COMMIT_DATE", facts.commit_time ? CommitDate(*facts.commit_time) : Text());
+  AddNumber(values, "TAGGED", Flag(facts.tagged));
+  AddNumber(values, "DIRTY", Flag(facts.dirty));
+  return values;
+}
+
+std::vector<std::string> NamesUsed(TextView text) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const std::size_t length = NameLengthAt(text, at);
+    if (length == 0) continue;
+    std::string name = AsciiName(text.substr(at + 1, length));
+    if (std::find(names.begin(), names.end(), name) == names.end())
+      names.push_back(std::move(name));
+    at += length + 1;
+  }
+  return names;
+}
+
+BasicResult<FilledTemplate, TemplateError> FillTemplate(const DecodedTemplate& decoded,
+                                                        const std::vector<TemplateValue>& values) {
+  const TextView text = decoded.text;
+  Text filled;
+  filled.reserve(text.size());
+  FilledTemplate result;
+  std::size_t line = 1;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char16_t unit = text[at];
+    if (unit == u'\n' || (unit == u'\r' && (at + 1 == text.size() || text[at + 1] != u'\n'))) {
+      ++line;
+    }
+    const std::size_t length = NameLengthAt(text, at);
+    if (length == 0) {
+      filled.push_back(unit);
+      continue;
+    }
+    std::string name = AsciiName(text.substr(at + 1, length));
+    const auto value = std::find_if(values.begin(), values.end(),
+                                    [&](const TemplateValue& known) { return known.name == name; });
+    if (value == values.end()) {
+      return TemplateError{TemplateError::Kind::kUnknownName, line, std::move(name)};
+    }
+    filled.append(value->value);
+    if (value->field && value->field->clamped()) {
+      std::string warning = ClampWarning(name, *value->field);
+      std::vector<std::string>& warnings = result.warnings;
+      if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) {
+        warnings.push_back(std::move(warning));
+      }
+    }
+    at += length + 1;
+  }
+  result.bytes = EncodeTemplate(decoded.encoding, filled);
+  return result;
+}
+
+}  // namespace verstamp

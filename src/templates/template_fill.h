@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "templates/template_encoding.h"
+#include "templates/template_error.h"
+#include "templates/template_facts.h"
+#include "util/result.h"
+#include "util/text.h"
+
+namespace verstamp {
+
+// One name a template may use between two "@", and what it stands for.
+struct TemplateValue {
+  std::string name;
+  Text value;
+  // For the 16-bit fields (VER_MAJOR, VER_MINOR, VER_PATCH, VER_COMMITS):
+  // the number, which says whether it was held at the limit.
+  std::optional<FieldNumber> field;
+};
+
+// Every name and its value, from the facts:
+// - the ten header values by their header names in upper case;
+// - VER_TAG, VER_MAJOR, VER_MINOR, VER_PATCH, VER_COMMITS, COMMIT,
+//   COMMIT_SHORT, COMMIT_TIME_T (0 when not known), COMMIT_DATE
+//   (YYYY-MM-DD in UTC; empty when not known), TAGGED and DIRTY (1 or 0);
+// - for each text value (VER_STR, VER_STR_LONG, BUILD_DATEX, BUILD_DATE,
+//   VER_TAG, COMMIT, COMMIT_SHORT, COMMIT_DATE) also NAME_C, escaped for a
+//   C or C++ string literal, and NAME_RC, escaped for a resource script's.
+std::vector<TemplateValue> TemplateValues(const TemplateFacts& facts);
+
+// The names a template's text uses, each once, in the order they first
+// appear: what the facts must hold before it is filled. A template that
+// uses none of COMMIT, COMMIT_TIME_T and COMMIT_DATE needs no git beyond
+// describe.
+std::vector<std::string> NamesUsed(TextView text);
+
+// A filled template: the file's bytes, in the template's encoding, and one
+// warning (ClampWarning) for each field held at its limit that it wrote.
+struct FilledTemplate {
+  std::string bytes;
+  std::vector<std::string> warnings;
+};
+
+// Replaces each @NAME@ (NAME: capital letters, digits and "_") by its
+// value; any other "@" stays as it is. A name without a value is an error
+// (TemplateError::Kind::kUnknownName, its first such name): the file must
+// not be written.
+BasicResult<FilledTemplate, TemplateError> FillTemplate(const DecodedTemplate& decoded,
+                                                        const std::vector<TemplateValue>& values);
+
+}  // namespace verstamp

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/native_string.h"
+#include "util/result.h"
+
+namespace verstamp {
+
+// Why a --template path is refused. The path is taken relative to each
+// repository, the same on every platform, so "/" and "\" both separate its
+// parts everywhere.
+enum class TemplatePathProblem {
+  kNoInSuffix,  // it does not end in ".in"
+  kNoFileName,  // nothing is left of its last part without ".in"
+  kHeaderName,  // the file would be named version.h or version_mb.h
+  kAbsolute,    // it begins with a separator, or holds a ":" (a drive, or a
+                // Windows stream of another file)
+  kClimbsOut,   // a part of it is "..", which would leave the repository
+};
+
+// The path of the file a template makes: the template's path without its
+// ".in". A file named version.h or version_mb.h is refused in any folder
+// and whatever the case of its letters (or the dots and blanks after it,
+// which Windows drops), since verstamp writes those itself, in this
+// repository or in one inside it.
+BasicResult<NativeString, TemplatePathProblem> TemplateOutputPath(
+    std::basic_string_view<NativeChar> template_path);
+
+// What standard error says of the problem, after the path: "does not end in
+// .in", ...
+std::string_view TemplatePathProblemText(TemplatePathProblem problem);
+
+}  // namespace verstamp

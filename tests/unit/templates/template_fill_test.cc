@@ -1,0 +1,201 @@
+#include "templates/template_fill.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace verstamp {
+namespace {
+
+const ClockReading kMarch20{2025, 3, 20, 1742472000};
+
+// The facts of a repository whose describe text is `describe`.
+TemplateFacts FactsFor(TextView describe, bool dirty = false) {
+  const DescribeParts parts = SplitDescribe(describe);
+  TemplateFacts facts;
+  facts.header = HeaderValuesFor(describe, kMarch20);
+  facts.tag = parts.tag;
+  facts.commits_since_tag = parts.commits_since_tag;
+  facts.commit = u"abc1234def5678abc1234def5678abc1234def56";
+  facts.commit_short = parts.commit_short;
+  facts.commit_time = 1700000000;  // 2023-11-14 22:13:20 UTC
+  facts.tagged = parts.tagged;
+  facts.dirty = dirty;
+  return facts;
+}
+
+BasicResult<FilledTemplate, TemplateError> Fill(std::string_view bytes,
+                                                const TemplateFacts& facts) {
+  const auto decoded = DecodeTemplate(bytes);
+  if (!decoded) return decoded.error();
+  return FillTemplate(*decoded, TemplateValues(facts));
+}
+
+// The file a UTF-8 template gives; empty, with a failed expectation, when
+// it gives none.
+std::string Filled(std::string_view bytes, const TemplateFacts& facts) {
+  const auto filled = Fill(bytes, facts);
+  EXPECT_TRUE(filled.has_value()) << bytes;
+  return filled ? filled->bytes : std::string();
+}
+
+struct NameCase {
+  const char* name;
+  const char* value;
+};
+
+TEST(FillTemplate, EveryNameHasItsValue) {
+  // A tag that holds a quote, a backslash and a character beyond ASCII.
+  const TemplateFacts facts = FactsFor(u"v1.2\"\\\u00e9-5-gabc1234", true);
+  const NameCase cases[] = {
+      {"VER_STR", "v1.2\"\\\xc3\xa9.5"},
+      {"VER_STR_C", "v1.2\\\"\\\\\\u00E9.5"},
+      {"VER_STR_RC", "v1.2\"\"\\\\\xc3\xa9.5"},
+      {"VER_STR_LONG", "v1.2\"\\\xc3\xa9-5-gabc1234"},
+      {"VER_STR_LONG_C", "v1.2\\\"\\\\\\u00E9-5-gabc1234"},
+      {"VER_STR_LONG_RC", "v1.2\"\"\\\\\xc3\xa9-5-gabc1234"},
+      {"VER_INT", "250320"},
+      {"BUILD_DATEX", "07e90314"},
+      {"BUILD_DATEX_C", "07e90314"},
+      {"BUILD_DATEX_RC", "07e90314"},
+      {"BUILD_DATE", "2025-03-20"},
+      {"BUILD_DATE_C", "2025-03-20"},
+      {"BUILD_DATE_RC", "2025-03-20"},
+      {"BUILD_TIME_T", "1742472000"},
+      {"BUILD_YEAR", "2025"},
+      {"BUILD_SHORT_YEAR", "25"},
+      {"BUILD_MONTH", "3"},
+      {"VER_SHORT_INT", "43969"},
+      {"VER_TAG", "v1.2\"\\\xc3\xa9"},
+      {"VER_TAG_C", "v1.2\\\"\\\\\\u00E9"},
+      {"VER_TAG_RC", "v1.2\"\"\\\\\xc3\xa9"},
+      {"VER_MAJOR", "1"},
+      {"VER_MINOR", "2"},
+      {"VER_PATCH", "0"},
+      {"VER_COMMITS", "5"},
+      {"COMMIT", "abc1234def5678abc1234def5678abc1234def56"},
+      {"COMMIT_C", "abc1234def5678abc1234def5678abc1234def56"},
+      {"COMMIT_RC", "abc1234def5678abc1234def5678abc1234def56"},
+      {"COMMIT_SHORT", "abc1234"},
+      {"COMMIT_SHORT_C", "abc1234"},
+      {"COMMIT_SHORT_RC", "abc1234"},
+      {"COMMIT_TIME_T", "1700000000"},
+      {"COMMIT_DATE", "2023-11-14"},
+      {"COMMIT_DATE_C", "2023-11-14"},
+      {"COMMIT_DATE_RC", "2023-11-14"},
+      {"TAGGED", "1"},
+      {"DIRTY", "1"},
+  };
+  std::string template_text;
+  std::string expected;
+  for (const NameCase& c : cases) {
+    template_text += std::string(c.name) + "=[@" + c.name + "@]\n";
+    expected += std::string(c.name) + "=[" + c.value + "]\n";
+  }
+  EXPECT_EQ(Filled(template_text, facts), expected);
+  // The table above holds every name there is.
+  std::vector<std::string> tested;
+  for (const NameCase& c : cases) tested.emplace_back(c.name);
+  std::vector<std::string> known;
+  for (const TemplateValue& value : TemplateValues(facts)) known.push_back(value.name);
+  std::sort(tested.begin(), tested.end());
+  std::sort(known.begin(), known.end());
+  EXPECT_EQ(tested, known);
+}
+
+TEST(FillTemplate, UntaggedAndUnknownCommitTime) {
+  TemplateFacts facts = FactsFor(u"abc1234");
+  facts.commit_time.reset();
+  EXPECT_EQ(Filled("[@VER_STR@][@VER_TAG@][@VER_MAJOR@.@VER_MINOR@.@VER_PATCH@.@VER_COMMITS@]"
+                   "[@TAGGED@@DIRTY@][@COMMIT_SHORT@][@COMMIT_TIME_T@][@COMMIT_DATE@]",
+                   facts),
+            "[][][0.0.0.0][00][abc1234][0][]");
+}
+
+TEST(FillTemplate, CommitDateIsTheUtcDate) {
+  TemplateFacts facts = FactsFor(u"v1-0-gabc1234");
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {0, "1970-01-01"}, {86399, "1970-01-01"}, {-1, "1969-12-31"}, {951782400, "2000-02-29"}};
+  for (const auto& [seconds, date] : cases) {
+    facts.commit_time = seconds;
+    EXPECT_EQ(Filled("@COMMIT_DATE@", facts), date) << seconds;
+  }
+}
+
+TEST(FillTemplate, AnyOtherAtSignStays) {
+  const TemplateFacts facts = FactsFor(u"v1-0-gabc1234");
+  const std::pair<const char*, const char*> cases[] = {
+      {"mail@example.com", "mail@example.com"},
+      {"@ @@ @@@", "@ @@ @@@"},
+      {"@@VER_TAG@@", "@v1@"},
+      {"@VER_TAG@VER_TAG@", "v1VER_TAG@"},
+      {"@ver_tag@ @VER TAG@ @VER-TAG@ @VER_TAG", "@ver_tag@ @VER TAG@ @VER-TAG@ @VER_TAG"},
+      {"@VER_T\xc3\x89G@", "@VER_T\xc3\x89G@"},
+      {"", ""},
+  };
+  for (const auto& [text, filled] : cases) {
+    EXPECT_EQ(Filled(text, facts), filled) << text;
+  }
+}
+
+struct UnknownCase {
+  const char* text;
+  std::size_t line;
+  const char* name;
+};
+
+TEST(FillTemplate, AnUnknownNameIsAnErrorNamingItsLine) {
+  const TemplateFacts facts = FactsFor(u"v1-0-gabc1234");
+  const UnknownCase cases[] = {
+      {"@VER_FOO@", 1, "VER_FOO"},
+      {"@VER_TAG@\n@VER_TAG@ @X1@ @Y@", 2, "X1"},
+      {"a\r\nb\r\n@VER_STR_LONG_HTML@", 3, "VER_STR_LONG_HTML"},
+      {"a\rb\r\r@_@", 4, "_"},
+      {"@VER_TAG@ @VER_STR_C_RC@ @NOPE@", 1, "VER_STR_C_RC"},
+  };
+  for (const UnknownCase& c : cases) {
+    const auto filled = Fill(c.text, facts);
+    ASSERT_FALSE(filled.has_value()) << c.text;
+    EXPECT_EQ(filled.error(), (TemplateError{TemplateError::Kind::kUnknownName, c.line, c.name}));
+  }
+}
+
+TEST(FillTemplate, Utf16LeWithBomGivesUtf16LeWithBom) {
+  const TemplateFacts facts = FactsFor(u"v\u00e9-2-gabc1234");
+  const Text text = u"\"@VER_TAG@\"\r\n\"@VER_TAG_RC@\"\r\n";
+  const std::string bytes = "\xff\xfe" + Utf16LeBytes(text);
+  const auto filled = Fill(bytes, facts);
+  ASSERT_TRUE(filled.has_value());
+  EXPECT_EQ(filled->bytes, "\xff\xfe" + Utf16LeBytes(u"\"v\u00e9\"\r\n\"v\u00e9\"\r\n"));
+}
+
+TEST(FillTemplate, Utf8WithBomKeepsItsMark) {
+  const TemplateFacts facts = FactsFor(u"v\u00e9-2-gabc1234");
+  EXPECT_EQ(Filled("\xef\xbb\xbf@VER_TAG@\n", facts), "\xef\xbb\xbfv\xc3\xa9\n");
+}
+
+TEST(FillTemplate, NumbersAbove65535AreHeldThereWithOneWarningEach) {
+  const TemplateFacts facts = FactsFor(u"v70000.2.65536-65536-gabc1234");
+  const auto filled =
+      Fill("@VER_COMMITS@ @VER_MAJOR@,@VER_MINOR@,@VER_PATCH@,@VER_COMMITS@ @VER_MAJOR@", facts);
+  ASSERT_TRUE(filled.has_value());
+  EXPECT_EQ(filled->bytes, "65535 65535,2,65535,65535 65535");
+  EXPECT_EQ(filled->warnings, (std::vector<std::string>{
+                                  "VER_COMMITS is 65536, above 65535; 65535 written",
+                                  "VER_MAJOR is 70000, above 65535; 65535 written",
+                                  "VER_PATCH is 65536, above 65535; 65535 written",
+                              }));
+  // A field the template does not write is not warned of.
+  const auto minor_only = Fill("@VER_MINOR@ @VER_STR_LONG@", facts);
+  ASSERT_TRUE(minor_only.has_value());
+  EXPECT_EQ(minor_only->warnings, std::vector<std::string>());
+}
+
+TEST(NamesUsed, EachNameOnceInOrder) {
+  EXPECT_EQ(NamesUsed(u"@COMMIT@ @VER_TAG@ @@COMMIT@@ @x@ @NOPE@"),
+            (std::vector<std::string>{"COMMIT", "VER_TAG", "NOPE"}));
+  EXPECT_EQ(NamesUsed(u"no names @ here"), std::vector<std::string>());
+}
+
+}  // namespace
+}  // namespace verstamp

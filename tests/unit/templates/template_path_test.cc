@@ -1,0 +1,83 @@
+#include "templates/template_path.h"
+
+#include <gtest/gtest.h>
+
+namespace verstamp {
+namespace {
+
+struct OutputCase {
+  const char* template_path;
+  const char* output;
+};
+
+TEST(TemplateOutputPath, DropsTheInSuffix) {
+  const OutputCase cases[] = {
+      {"version.rc.in", "version.rc"},
+      {"res/version.rc.in", "res/version.rc"},
+      {"res\\app.json.in", "res\\app.json"},
+      {"./config.h.in", "./config.h"},
+      {"a..b.in", "a..b"},
+      {"..x.in", "..x"},
+      {"version.hpp.in", "version.hpp"},
+      {"my_version.h.in", "my_version.h"},
+  };
+  for (const OutputCase& c : cases) {
+    const auto output = TemplateOutputPath(NativeFromAscii(c.template_path));
+    ASSERT_TRUE(output.has_value()) << c.template_path;
+    EXPECT_EQ(*output, NativeFromAscii(c.output)) << c.template_path;
+  }
+}
+
+struct RefusedCase {
+  const char* template_path;
+  TemplatePathProblem problem;
+};
+
+TEST(TemplateOutputPath, RefusesPathsThatWouldWriteElsewhere) {
+  const RefusedCase cases[] = {
+      {"version.rc", TemplatePathProblem::kNoInSuffix},
+      {"version.rc.IN", TemplatePathProblem::kNoInSuffix},
+      {"version.rc.in/", TemplatePathProblem::kNoInSuffix},
+      {"", TemplatePathProblem::kNoInSuffix},
+      {".in", TemplatePathProblem::kNoFileName},
+      {"res/.in", TemplatePathProblem::kNoFileName},
+      {"..in", TemplatePathProblem::kNoFileName},
+      {"version.h.in", TemplatePathProblem::kHeaderName},
+      {"version_mb.h.in", TemplatePathProblem::kHeaderName},
+      {"sub/version.h.in", TemplatePathProblem::kHeaderName},
+      {"sub\\Version_MB.H.in", TemplatePathProblem::kHeaderName},
+      {"VERSION.H.in", TemplatePathProblem::kHeaderName},
+      {"version.h. .in", TemplatePathProblem::kHeaderName},  // Windows drops ". "
+      {"/etc/motd.in", TemplatePathProblem::kAbsolute},
+      {"\\Windows\\x.in", TemplatePathProblem::kAbsolute},
+      {"C:/x.in", TemplatePathProblem::kAbsolute},
+      {"c:x.in", TemplatePathProblem::kAbsolute},
+      {"file.txt:stream.in", TemplatePathProblem::kAbsolute},
+      {"../x.in", TemplatePathProblem::kClimbsOut},
+      {"a/../../x.in", TemplatePathProblem::kClimbsOut},
+      {"a\\..\\..\\x.in", TemplatePathProblem::kClimbsOut},
+      {"a/.. /x.in", TemplatePathProblem::kClimbsOut},
+      {"...in", TemplatePathProblem::kClimbsOut},
+  };
+  for (const RefusedCase& c : cases) {
+    const auto output = TemplateOutputPath(NativeFromAscii(c.template_path));
+    ASSERT_FALSE(output.has_value()) << c.template_path;
+    EXPECT_EQ(output.error(), c.problem) << c.template_path;
+  }
+}
+
+TEST(TemplateOutputPath, ANameBeyondAsciiIsNoHeaderName) {
+  NativeString path = NativeFromAscii("versi");
+  path.push_back(static_cast<NativeChar>(0xC3));  // as bytes or as a UTF-16 unit
+  path += NativeFromAscii("n.h.in");
+  EXPECT_TRUE(TemplateOutputPath(path).has_value());
+}
+
+TEST(TemplatePathProblemText, SaysWhy) {
+  EXPECT_EQ(TemplatePathProblemText(TemplatePathProblem::kNoInSuffix), "does not end in .in");
+  EXPECT_EQ(TemplatePathProblemText(TemplatePathProblem::kClimbsOut),
+            "leaves the repository through ..");
+}
+
+}  // namespace
+}  // namespace verstamp
