@@ -37,16 +37,42 @@ std::uint32_t HexDigitValue(char16_t digit) {
   return 0;
 }
 
+Text Dotted(TextView text) {
+  Text dotted(text);
+  for (char16_t& unit : dotted) {
+    if (unit == u'-') unit = u'.';
+  }
+  return dotted;
+}
+
+// The ten lines, ver_str left out when `dotted` is empty.
+Text HeaderLines(TextView dotted, TextView version, const ClockReading& clock,
+                 std::uint32_t short_int) {
+  // Y - 2000 as a signed 32-bit number: years before 2000 go negative.
+  const std::int32_t short_year = static_cast<std::int32_t>(clock.year) - 2000;
+  Text header;
+  if (!dotted.empty()) header += LiteralLine("#define ver_str _T(\"", dotted, "\")\r\n");
+  header += LongVersionLine(version);
+  header += VersionDateLine(short_year, clock.month, clock.day);
+  header += FormattedLine("#define BUILD_DATEX _T(\"%04x%02x%02x\")\r\n",
+                          static_cast<unsigned>(clock.year), static_cast<unsigned>(clock.month),
+                          static_cast<unsigned>(clock.day));
+  header += FormattedLine("#define BUILD_DATE _T(\"%04d-%02d-%02d\")\r\n", clock.year, clock.month,
+                          clock.day);
+  header += FormattedLine("#define BUILD_TIME_T %" PRId64 "\r\n", clock.seconds);
+  header += FormattedLine("#define BUILD_YEAR %d\r\n", clock.year);
+  header += FormattedLine("#define BUILD_SHORT_YEAR %d\r\n", short_year);
+  header += FormattedLine("#define BUILD_MONTH %d\r\n", clock.month);
+  header += FormattedLine("#define ver_short_int %u\r\n", short_int);
+  return header;
+}
+
 }  // namespace
 
 Text DottedVersion(TextView version) {
   const std::size_t hash_mark = version.rfind(u"-g");
   if (hash_mark == TextView::npos || hash_mark == 0) return Text();
-  Text dotted(version.substr(0, hash_mark));
-  for (char16_t& unit : dotted) {
-    if (unit == u'-') unit = u'.';
-  }
-  return dotted;
+  return Dotted(version.substr(0, hash_mark));
 }
 
 std::uint32_t ShortHashValue(TextView version) {
@@ -81,25 +107,11 @@ Text LongVersionLine(TextView version) {
 }
 
 Text BuildHeaderText(TextView version, const ClockReading& clock) {
-  // Y - 2000 as a signed 32-bit number: years before 2000 go negative.
-  const std::int32_t short_year = static_cast<std::int32_t>(clock.year) - 2000;
-  Text header;
-  if (const Text dotted = DottedVersion(version); !dotted.empty()) {
-    header += LiteralLine("#define ver_str _T(\"", dotted, "\")\r\n");
-  }
-  header += LongVersionLine(version);
-  header += VersionDateLine(short_year, clock.month, clock.day);
-  header += FormattedLine("#define BUILD_DATEX _T(\"%04x%02x%02x\")\r\n",
-                          static_cast<unsigned>(clock.year), static_cast<unsigned>(clock.month),
-                          static_cast<unsigned>(clock.day));
-  header += FormattedLine("#define BUILD_DATE _T(\"%04d-%02d-%02d\")\r\n", clock.year, clock.month,
-                          clock.day);
-  header += FormattedLine("#define BUILD_TIME_T %" PRId64 "\r\n", clock.seconds);
-  header += FormattedLine("#define BUILD_YEAR %d\r\n", clock.year);
-  header += FormattedLine("#define BUILD_SHORT_YEAR %d\r\n", short_year);
-  header += FormattedLine("#define BUILD_MONTH %d\r\n", clock.month);
-  header += FormattedLine("#define ver_short_int %u\r\n", ShortHashValue(version));
-  return header;
+  return HeaderLines(DottedVersion(version), version, clock, ShortHashValue(version));
+}
+
+Text BuildFallbackHeaderText(TextView text, const ClockReading& clock) {
+  return HeaderLines(Dotted(text), text, clock, 0);
 }
 
 }  // namespace verstamp
