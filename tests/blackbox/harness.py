@@ -36,7 +36,8 @@ WIN32_PROBE = os.environ.get("WIN32_PROBE")
 EOL = b"\r\r\n" if ON_WINDOWS else b"\r\n"
 # git's answers, recorded for the stand-in, per command.
 _RECORDED_COMMANDS = {"describe": ["describe", "--tags", "--long"],
-                      "rev-parse": ["rev-parse", "HEAD"]}
+                      "rev-parse": ["rev-parse", "HEAD"],
+                      "log": ["log", "-1", "--no-show-signature", "--format=%ct", "HEAD"]}
 
 # The clock every run sees unless a test sets its own: 20 March 2025, noon UTC.
 CLOCK = "2025-03-20 12:00:00"
@@ -311,6 +312,7 @@ printf '%s|%s\n' "$PWD" "$*" >> "$STAND_IN_LOG"
 case "$1" in
   describe) answer=.git/describe ;;
   rev-parse) answer=.git/rev-parse ;;
+  log) answer=.git/log ;;
   *) exit 2 ;;
 esac
 echo "stand-in error output for $1" >&2

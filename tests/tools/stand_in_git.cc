@@ -1,7 +1,7 @@
 // A stand-in for git under Wine, where a Linux git cannot answer a Windows
 // program through a pipe. It answers from files in the git directory of its
 // working directory, so that each repository can be given its own answers:
-//   <git dir>/describe, <git dir>/rev-parse      standard output, as bytes
+//   <git dir>/describe, rev-parse, log           standard output, as bytes
 //   <git dir>/<command>.status                   exit status (default 0)
 //   <git dir>/<command>.err                      error output (else one line)
 //   <git dir>/<command>.sleep                    milliseconds to wait first
@@ -71,7 +71,7 @@ int wmain(int argc, wchar_t** argv) {
 
   if (argc < 2) return 2;
   const std::wstring command = argv[1];
-  if (command != L"describe" && command != L"rev-parse") return 2;
+  if (command != L"describe" && command != L"rev-parse" && command != L"log") return 2;
   const std::wstring answer = GitDirectory() + L"/" + command;
   if (const std::optional<std::string> sleep = ReadFile(answer + L".sleep")) {
     Sleep(static_cast<DWORD>(std::stoul(*sleep)));
