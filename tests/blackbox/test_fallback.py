@@ -32,7 +32,6 @@ class Fallback(Tree):
 
     def test_an_archive_is_stamped_as_the_text(self):
         export = self.export()
-        back_date = self.stamp_time_ns(export)
         cases = [
             # name, TEXT, version text, ver_str, further options
             ("release", "1.2.0", "1.2.0", "1.2.0", []),
@@ -45,6 +44,9 @@ class Fallback(Tree):
         ]
         for name, text, version, dotted, options in cases:
             with self.subTest(name):
+                # Read again for each run: under Wine it is the directory's
+                # write time, which the compile check below moves.
+                back_date = self.stamp_time_ns(export)
                 status, out, err = self.run_verstamp(
                     [*options, "--include-root", "--fallback", text, export])
                 # Stamped, so not a run that stamped nothing.
