@@ -152,6 +152,8 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
       parsed.options.strict = true;
     } else if (Is(argument, "--rebuild-on-change")) {
       parsed.options.rebuild_on_change = true;
+    } else if (Is(argument, "--hide-headers")) {
+      parsed.options.hide_headers = true;
     } else if (Is(argument, "-q") || Is(argument, "--quiet")) {
       parsed.options.quiet = true;
     } else {
@@ -197,6 +199,8 @@ std::string UsageText() {
          "                         commit (its committer time, in UTC), not from the clock\n"
          "      --fallback TEXT    with --include-root, stamp a ROOT that holds no .git (a\n"
          "                         release archive) as if git had described it as TEXT\n"
+         "      --hide-headers     list /version.h and /version_mb.h in each stamped\n"
+         "                         repository's .git/info/exclude, so git status hides them\n"
          "  -j, --jobs N           query and stamp N repositories at once (default: one for\n"
          "                         each processor); -j 1 does one after another\n"
          "      --git-timeout SECONDS\n"

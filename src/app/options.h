@@ -22,6 +22,7 @@ struct Options {
   // With include_root, what a root that holds no ".git" is stamped as; never
   // empty.
   std::optional<Text> fallback;
+  bool hide_headers = false;
   // No console line for a repository stamped without a message.
   bool quiet = false;
   // Directories that are neither walked nor stamped (--prune), each pattern

@@ -23,18 +23,7 @@ constexpr std::array<std::string_view, 5> kCommitTime = {"log", "-1", "--no-show
 std::optional<Text> ReadFirstLine(const GitRunner& git, const GitWorkTree& work_tree,
                                   std::span<const std::string_view> arguments,
                                   ErrorOutput error_output, VersionAnswer& answer) {
-  ChildRequest request;
-  request.arguments = arguments;
-  request.working_directory = work_tree.directory;
-  request.extra_environment.push_back(NativeFromAscii("GIT_CEILING_DIRECTORIES=") +
-                                      *work_tree.ceiling);
-  request.error_output = error_output;
-  request.time_limit = work_tree.time_limit;
-  ChildResult result = git.Run(request);
-  while (result.status == ChildResult::Status::kNotStarted && result.exhausted &&
-         JobAwaitsRelease(work_tree.release_wait)) {
-    result = git.Run(request);
-  }
+  const ChildResult result = RunGitInWorkTree(git, work_tree, arguments, error_output);
   answer.git_errors += result.error_output;
   switch (result.status) {
     case ChildResult::Status::kNotStarted:

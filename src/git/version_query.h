@@ -1,25 +1,16 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "platform/directory.h"
+#include "git/work_tree_git.h"
 #include "platform/failure.h"
 #include "platform/native_string.h"
 #include "platform/process.h"
-#include "util/release_wait.h"
 #include "util/text.h"
 
 namespace verstamp {
-
-// Runs git; a seam so that the query's rules can be tested without a git.
-class GitRunner {
- public:
-  virtual ~GitRunner() = default;
-  virtual ChildResult Run(const ChildRequest& request) const = 0;
-};
 
 // The git found once on the search path, run directly with an environment
 // that cannot point it at another repository.
@@ -36,19 +27,6 @@ class SystemGit final : public GitRunner {
  private:
   std::optional<Program> program_;
   std::optional<NativeString> refused_;
-};
-
-// Where git is asked, and for how long.
-struct GitWorkTree {
-  const Directory* directory = nullptr;
-  // The GIT_CEILING_DIRECTORIES entry for the repository directory's parent
-  // (CeilingEntry): git must not look there or above for a repository when
-  // the directory's own .git is none. Without one git is not run.
-  std::optional<NativeString> ceiling;
-  std::chrono::milliseconds time_limit{60'000};
-  // What a git that could not be started for want of a descriptor or a
-  // process waits on before it is started again; nothing: it is not.
-  ReleaseWait* release_wait = nullptr;
 };
 
 // What VersionAnswer::version holds when git gave no version. It has no

@@ -31,10 +31,9 @@ constexpr HeaderKind kVersionMbH{IsOwnVersionMbH, HoldsNarrowLongVersion};
 // job has ended, while one runs (see ReleaseWait).
 ExistingFile Inspect(const Directory& repository, const NativeString& name,
                      ReleaseWait* release_wait) {
-  for (;;) {
-    ExistingFile existing = InspectFile(repository, name, kHeadLimit);
-    if (!existing.exhausted || !JobAwaitsRelease(release_wait)) return existing;
-  }
+  return RetryAfterRelease(
+      release_wait, [&] { return InspectFile(repository, name, kHeadLimit); },
+      [](const ExistingFile& existing) { return existing.exhausted; });
 }
 
 // Looks at the header just before it is replaced, so that the time it gets
@@ -54,11 +53,10 @@ HeaderOutcome WriteHeader(const Directory& repository, const NativeString& name,
       stamp = existing.modified;
     }
   }
-  WriteOutcome written = WriteReplacement(repository, name, bytes, existing, stamp);
   // Nothing was made: the replacement starts again.
-  while (written == WriteOutcome::kExhausted && JobAwaitsRelease(release_wait)) {
-    written = WriteReplacement(repository, name, bytes, existing, stamp);
-  }
+  const WriteOutcome written = RetryAfterRelease(
+      release_wait, [&] { return WriteReplacement(repository, name, bytes, existing, stamp); },
+      [](WriteOutcome outcome) { return outcome == WriteOutcome::kExhausted; });
   switch (written) {
     case WriteOutcome::kWritten:
       return HeaderOutcome::kWritten;

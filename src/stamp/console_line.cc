@@ -36,6 +36,7 @@ void AppendPathAndEnd(NativeString& line, const NativeString& path) {
 
 bool CarriesError(const RepositoryOutcome& outcome) {
   if (outcome.answer.runs_not_started > 0 || !outcome.answer.version) return true;
+  if (outcome.hidden && !*outcome.hidden) return true;
   return outcome.headers && (outcome.headers->version_h != HeaderOutcome::kWritten ||
                              outcome.headers->version_mb_h != HeaderOutcome::kWritten);
 }
@@ -52,6 +53,7 @@ NativeString ConsoleLine(const RepositoryOutcome& outcome) {
     AppendHeaderMessage(line, outcome.headers->version_h, "version.h");
     AppendHeaderMessage(line, outcome.headers->version_mb_h, "version_mb.h");
   }
+  if (outcome.hidden && !*outcome.hidden) AppendAscii(line, "exclude ERROR");
   AppendPathAndEnd(line, outcome.path);
   return line;
 }

@@ -7,11 +7,12 @@ namespace verstamp {
 
 // The console line of one repository: "git_ERROR" for each git that could
 // not be started, then the version text or "git ERROR", the message of each
-// header that failed (version.h first), a tab, the path and "\r\n".
+// header that failed (version.h first), "exclude ERROR" when the headers were
+// not listed in the exclude file, a tab, the path and "\r\n".
 NativeString ConsoleLine(const RepositoryOutcome& outcome);
 
 // Whether that line shows an ERROR: a git that could not start, no version,
-// or a header that was not written.
+// a header that was not written, or headers not listed in the exclude file.
 bool CarriesError(const RepositoryOutcome& outcome);
 
 // Whether that line says anything besides the version and the path; with

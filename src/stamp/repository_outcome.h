@@ -4,6 +4,7 @@
 
 #include "git/version_query.h"
 #include "header/header_files.h"
+#include "platform/failure.h"
 #include "platform/native_string.h"
 
 namespace verstamp {
@@ -18,6 +19,9 @@ struct RepositoryOutcome {
   // With --commit-time: git gave no time of HEAD's commit, so the date and
   // time lines are the clock's.
   bool commit_time_unread = false;
+  // Whether the headers were listed in the exclude file (HideHeaders);
+  // nothing when they were not to be.
+  std::optional<Result<void>> hidden;
 
   friend bool operator==(const RepositoryOutcome&, const RepositoryOutcome&) = default;
 };

@@ -1,5 +1,6 @@
 #include "stamp/stamp_repository.h"
 
+#include "exclude/hide_headers.h"
 #include "git/git_ceiling.h"
 #include "header/header_files.h"
 #include "header/header_text.h"
@@ -10,8 +11,7 @@ namespace {
 
 // The time the headers are back-dated to, read before anything is written
 // in the directory.
-StampTime ReadStampTime(const FoundRepository& repository) {
-  const Directory& directory = *repository.directory;
+StampTime ReadStampTime(const Directory& directory, const FoundRepository& repository) {
   StampTime stamp = RepositoryStampTime(directory, repository.listed_creation_time);
   if (stamp.is_modification_time && stamp.time) {
     // Another run writing its headers here moves the directory's time until
@@ -25,16 +25,17 @@ StampTime ReadStampTime(const FoundRepository& repository) {
   return stamp;
 }
 
-HeaderOutcomes WriteStamp(const FoundRepository& repository, const StampTime& stamp,
-                          TextView version, TextView header, const StampSettings& settings) {
-  const Directory& directory = *repository.directory;
-  const HeaderOutcomes written = WriteHeaderFiles(
-      directory, version, header, HeaderTimes{stamp.time, settings.rebuild_on_change},
-      repository.release_wait);
-  if (stamp.is_modification_time && stamp.time) {
-    RestoreModificationTime(directory, *stamp.time);
-  }
-  return written;
+HeaderOutcomes WriteHeaders(const Directory& directory, const FoundRepository& repository,
+                            const StampTime& stamp, TextView version, TextView header,
+                            const StampSettings& settings) {
+  return WriteHeaderFiles(directory, version, header,
+                          HeaderTimes{stamp.time, settings.rebuild_on_change},
+                          repository.release_wait);
+}
+
+// After everything is written in the directory.
+void PutBackDirectoryTime(const Directory& directory, const StampTime& stamp) {
+  if (stamp.is_modification_time && stamp.time) RestoreModificationTime(directory, *stamp.time);
 }
 
 // The clock of a described repository's date and time lines; a commit time
@@ -57,26 +58,37 @@ RepositoryOutcome StampRepository(const FoundRepository& repository, const Stamp
   const Directory& directory = *repository.directory;
   RepositoryOutcome outcome;
   outcome.path = repository.path;
-  const StampTime stamp = ReadStampTime(repository);
+  const StampTime stamp = ReadStampTime(directory, repository);
   const GitWorkTree work_tree{&directory, CeilingEntry(repository.git_ceiling, directory),
                               settings.git_time_limit, repository.release_wait};
   outcome.answer = QueryVersion(git, work_tree);
   if (const Result<Text>& version = outcome.answer.version) {
     const ClockReading clock = RepositoryClock(settings, git, work_tree, outcome);
-    outcome.headers =
-        WriteStamp(repository, stamp, *version, BuildHeaderText(*version, clock), settings);
+    outcome.headers = WriteHeaders(directory, repository, stamp, *version,
+                                   BuildHeaderText(*version, clock), settings);
+    // A header of the project's own is most likely tracked, and the
+    // repository's git set up as the project wants it: it is left alone.
+    if (settings.hide_headers && outcome.headers->version_h != HeaderOutcome::kForeign &&
+        outcome.headers->version_mb_h != HeaderOutcome::kForeign) {
+      outcome.hidden = HideHeaders(git, work_tree);
+    }
+    PutBackDirectoryTime(directory, stamp);
   }
   return outcome;
 }
 
 RepositoryOutcome StampFallback(const FoundRepository& tree, TextView text,
                                 const StampSettings& settings) {
+  const Directory& directory = *tree.directory;
   RepositoryOutcome outcome;
   outcome.path = tree.path;
-  const StampTime stamp = ReadStampTime(tree);
+  const StampTime stamp = ReadStampTime(directory, tree);
   outcome.answer.version = Text(text);
   const ClockReading clock = settings.fixed_clock.value_or(ReadClock());
-  outcome.headers = WriteStamp(tree, stamp, text, BuildFallbackHeaderText(text, clock), settings);
+  // Without .git there is no exclude file to hide the headers in.
+  outcome.headers =
+      WriteHeaders(directory, tree, stamp, text, BuildFallbackHeaderText(text, clock), settings);
+  PutBackDirectoryTime(directory, stamp);
   return outcome;
 }
 

@@ -25,6 +25,8 @@ struct StampSettings {
   bool commit_time = false;
   bool rebuild_on_change = false;
   std::chrono::milliseconds git_time_limit{60'000};
+  // List the headers in the repository's local exclude file (--hide-headers).
+  bool hide_headers = false;
 };
 
 // Stamps one repository: asks git for its version and writes both headers.

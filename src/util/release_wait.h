@@ -62,4 +62,15 @@ inline bool JobAwaitsRelease(ReleaseWait* release_wait) {
   return release_wait != nullptr && release_wait->JobAwaitsRelease();
 }
 
+// Takes a job's step, and takes it again from its start each time
+// `is_exhausted` says it failed for want of a descriptor or a process and
+// another job has since given some back (JobAwaitsRelease); what it gave
+// the last time.
+template <typename Step, typename Exhausted>
+auto RetryAfterRelease(ReleaseWait* release_wait, const Step& step, const Exhausted& is_exhausted) {
+  auto outcome = step();
+  while (is_exhausted(outcome) && JobAwaitsRelease(release_wait)) outcome = step();
+  return outcome;
+}
+
 }  // namespace verstamp

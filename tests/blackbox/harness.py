@@ -37,7 +37,8 @@ EOL = b"\r\r\n" if ON_WINDOWS else b"\r\n"
 # git's answers, recorded for the stand-in, per command.
 _RECORDED_COMMANDS = {"describe": ["describe", "--tags", "--long"],
                       "rev-parse": ["rev-parse", "HEAD"],
-                      "log": ["log", "-1", "--no-show-signature", "--format=%ct", "HEAD"]}
+                      "log": ["log", "-1", "--no-show-signature", "--format=%ct", "HEAD"],
+                      "git-path": ["rev-parse", "--git-path", "info/exclude"]}
 
 # The clock every run sees unless a test sets its own: 20 March 2025, noon UTC.
 CLOCK = "2025-03-20 12:00:00"
@@ -149,10 +150,15 @@ class Tree(unittest.TestCase):
     def record_git_answers(self, path):
         """Stores what git prints of the repository at `path`, for the
         stand-in git.exe to give back: output, error output, exit status."""
-        git_dir = os.path.join(path, b".git")
+        # A submodule's or a linked worktree's .git is a file that names its
+        # git directory, where the stand-in looks as git does.
+        git_dir = self.git(path, "rev-parse", "--absolute-git-dir").encode()
         for name, args in _RECORDED_COMMANDS.items():
             result = subprocess.run([REAL_GIT, *args], cwd=path, env=self.git_env,
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            if name == "git-path" and result.stdout.startswith(b"/"):
+                # git for Windows prints a drive path.
+                result.stdout = windows_path(result.stdout)
             answer = os.path.join(git_dir, name.encode())
             for suffix, content in ((b"", result.stdout), (b".err", result.stderr),
                                     (b".status", str(result.returncode).encode())):

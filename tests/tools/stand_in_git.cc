@@ -2,6 +2,7 @@
 // program through a pipe. It answers from files in the git directory of its
 // working directory, so that each repository can be given its own answers:
 //   <git dir>/describe, rev-parse, log           standard output, as bytes
+//   <git dir>/git-path                           that of rev-parse --git-path
 //   <git dir>/<command>.status                   exit status (default 0)
 //   <git dir>/<command>.err                      error output (else one line)
 //   <git dir>/<command>.sleep                    milliseconds to wait first
@@ -70,8 +71,11 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   if (argc < 2) return 2;
-  const std::wstring command = argv[1];
+  std::wstring command = argv[1];
   if (command != L"describe" && command != L"rev-parse" && command != L"log") return 2;
+  if (command == L"rev-parse" && argc > 2 && std::wstring(argv[2]) == L"--git-path") {
+    command = L"git-path";
+  }
   const std::wstring answer = GitDirectory() + L"/" + command;
   if (const std::optional<std::string> sleep = ReadFile(answer + L".sleep")) {
     Sleep(static_cast<DWORD>(std::stoul(*sleep)));

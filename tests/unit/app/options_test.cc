@@ -180,6 +180,15 @@ TEST(ParseCommandLine, FallbackNeedsATextAndIncludeRoot) {
   }
 }
 
+TEST(ParseCommandLine, HideHeadersOnlyWhenAsked) {
+  EXPECT_FALSE(Parse({"src"}).options.hide_headers);
+  const ParsedCommandLine parsed = Parse({"--hide-headers", "--strict", "src"});
+  EXPECT_EQ(parsed.action, Action::kStamp);
+  EXPECT_TRUE(parsed.options.hide_headers);
+  EXPECT_TRUE(parsed.options.strict);
+  EXPECT_EQ(parsed.options.root, NativeFromAscii("src"));
+}
+
 TEST(ParseCommandLine, UnknownOptionIsNamed) {
   EXPECT_EQ(Parse({"--colour", "src"}).message,
             NativeFromAscii("verstamp: unknown option '--colour'; try --help\n"));

@@ -58,6 +58,33 @@ TEST(ConsoleLine, OneLineForEveryOutcome) {
   }
 }
 
+TEST(ConsoleLine, ExcludeFileNotWrittenIsAnError) {
+  struct HideCase {
+    const char* what;
+    std::optional<Result<void>> hidden;
+    HeaderOutcomes headers;
+    const char* line;
+    bool carries_error;  // and so a message, shown with --quiet
+  };
+  const Failure not_listed{FailureKind::kRefused, NativeFromAscii("Permission denied")};
+  const HideCase cases[] = {
+      {"not asked", std::nullopt, HeaderOutcomes{}, "v1\t/src/app\r\n", false},
+      {"listed", Result<void>{}, HeaderOutcomes{}, "v1\t/src/app\r\n", false},
+      {"not listed", not_listed, HeaderOutcomes{}, "v1exclude ERROR\t/src/app\r\n", true},
+      {"not listed for want of a descriptor", Failure{FailureKind::kExhausted, {}},
+       HeaderOutcomes{}, "v1exclude ERROR\t/src/app\r\n", true},
+      {"after the headers' messages", not_listed, HeaderOutcomes{kWritten, kNotWritten},
+       "v1write version_mb.h ERRORexclude ERROR\t/src/app\r\n", true},
+  };
+  for (const HideCase& c : cases) {
+    RepositoryOutcome outcome = Outcome(NativeFromAscii("/src/app"), u"v1", 0, c.headers);
+    outcome.hidden = c.hidden;
+    EXPECT_EQ(ConsoleLine(outcome), NativeFromAscii(c.line)) << c.what;
+    EXPECT_EQ(CarriesError(outcome), c.carries_error) << c.what;
+    EXPECT_EQ(CarriesMessage(outcome), c.carries_error) << c.what;
+  }
+}
+
 TEST(ConsoleLine, VersionAndPathKeepEveryCharacter) {
   const Text version = u"v\u00e9\u6f22-1-gabc1234";
   NativeString path = NativeFromAscii("/src/");

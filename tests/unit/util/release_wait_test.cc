@@ -62,5 +62,38 @@ TEST(ReleaseWait, AJobThatWaitsItselfIsNothingToWaitFor) {
   EXPECT_TRUE(waited);
 }
 
+TEST(RetryAfterRelease, TakesTheStepAgainOnlyWhenExhaustedAndAnotherJobEnded) {
+  const struct {
+    const char* what;
+    bool first_exhausted;
+    bool with_wait;
+    bool another_job;
+    int calls;
+  } cases[] = {
+      {"exhausted, another job ends", true, true, true, 2},
+      {"exhausted, no other job", true, true, false, 1},
+      {"exhausted, no wait to ask", true, false, false, 1},
+      {"not exhausted", false, true, true, 1},
+  };
+  for (const auto& c : cases) {
+    ReleaseWait wait;
+    wait.JobBegins();  // the step's own job
+    if (c.another_job) wait.JobBegins();
+    std::thread other_job([&] {
+      if (!c.another_job) return;
+      std::this_thread::sleep_for(kSettle);
+      wait.JobEnds();
+    });
+    int calls = 0;
+    // Each call answers with its number; the first one is exhausted or not.
+    const int last = RetryAfterRelease(
+        c.with_wait ? &wait : nullptr, [&] { return ++calls; },
+        [&](int call) { return call == 1 && c.first_exhausted; });
+    other_job.join();
+    EXPECT_EQ(calls, c.calls) << c.what;
+    EXPECT_EQ(last, c.calls) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace verstamp
