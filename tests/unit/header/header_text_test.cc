@@ -124,18 +124,19 @@ TEST(BuildHeaderText, QuotesInTheVersionCannotEndTheLiteral) {
                  u"#define ver_str_long _T(\"v\\\"1\\\\-0-gabc1234\")"));
 }
 
+// The lines from ver_int to BUILD_MONTH, which depend on the clock alone.
+Text DateLines(const Text& header) {
+  const std::size_t start = header.find(u"#define ver_int");
+  return header.substr(start, header.find(u"#define ver_short_int") - start);
+}
+
 TEST(BuildFallbackHeaderText, AllOfTheTextDottedAndNoHash) {
-  EXPECT_EQ(BuildFallbackHeaderText(u"1.2-rc\"1\"-gabc", kMarch20),
+  const Text header = BuildFallbackHeaderText(u"1.2-rc\"1\"-gabc", kMarch20);
+  EXPECT_EQ(header.substr(0, header.find(u"#define ver_int")),
             Text(u"#define ver_str _T(\"1.2.rc\\\"1\\\".gabc\")\r\n"
-                 u"#define ver_str_long _T(\"1.2-rc\\\"1\\\"-gabc\")\r\n"
-                 u"#define ver_int 250320\r\n"
-                 u"#define BUILD_DATEX _T(\"07e90314\")\r\n"
-                 u"#define BUILD_DATE _T(\"2025-03-20\")\r\n"
-                 u"#define BUILD_TIME_T 1742472000\r\n"
-                 u"#define BUILD_YEAR 2025\r\n"
-                 u"#define BUILD_SHORT_YEAR 25\r\n"
-                 u"#define BUILD_MONTH 3\r\n"
-                 u"#define ver_short_int 0\r\n"));
+                 u"#define ver_str_long _T(\"1.2-rc\\\"1\\\"-gabc\")\r\n"));
+  EXPECT_EQ(DateLines(header), DateLines(BuildHeaderText(u"v1-0-gabc1234", kMarch20)));
+  EXPECT_TRUE(header.ends_with(u"\r\n#define BUILD_MONTH 3\r\n#define ver_short_int 0\r\n"));
 }
 
 }  // namespace
