@@ -1,10 +1,13 @@
 #include "app/options.h"
 
+#include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "git/version_line.h"
 #include "platform/name_rules.h"
+#include "platform/process.h"
 
 namespace verstamp {
 namespace {
@@ -76,6 +79,26 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
   const ValueOption jobs("--jobs", "-j");
   const ValueOption prune("--prune", "");
   const ValueOption fallback("--fallback", "");
+  const std::array<std::string_view, 2> describe_patterns = {"--match", "--exclude"};
+  // A describe pattern option (its name; nothing for another argument), put
+  // into the options when it has its PATTERN. git is given the PATTERN
+  // joined to the option, so that one beginning with "-" is never taken for
+  // an option of git's own.
+  const auto take_describe_pattern = [&](std::size_t& next,
+                                         bool& missing) -> std::optional<std::string_view> {
+    for (const std::string_view name : describe_patterns) {
+      NativeString pattern;
+      const ValueOption::Match match = ValueOption(name, "").Take(arguments, next, pattern);
+      if (match == ValueOption::Match::kOther) continue;
+      missing = match == ValueOption::Match::kValueMissing;
+      if (!missing) {
+        parsed.options.describe_tag_options.push_back(std::string(name) + "=" +
+                                                      ArgumentFromNative(pattern));
+      }
+      return name;
+    }
+    return std::nullopt;
+  };
   std::vector<NativeString> paths;
   bool options_ended = false;
   for (std::size_t next = 0; next < arguments.size(); ++next) {
@@ -146,6 +169,18 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
       parsed.options.fallback = std::move(text);
     } else if (Is(argument, "--commit-time")) {
       parsed.options.commit_time = true;
+    } else if (bool missing = false; const std::optional<std::string_view> pattern_option =
+                                         take_describe_pattern(next, missing)) {
+      if (missing) {
+        parsed.action = Action::kBadOption;
+        parsed.message = NativeFromAscii("verstamp: " + std::string(*pattern_option) +
+                                         " needs a PATTERN; try --help\n");
+        return parsed;
+      }
+    } else if (Is(argument, "--first-parent")) {
+      parsed.options.describe_tag_options.emplace_back("--first-parent");
+    } else if (Is(argument, "--dirty")) {
+      parsed.options.dirty = true;
     } else if (Is(argument, "--include-root")) {
       parsed.options.include_root = true;
     } else if (Is(argument, "--strict")) {
@@ -206,6 +241,13 @@ std::string UsageText() {
          "      --git-timeout SECONDS\n"
          "                         end a git that has not finished after SECONDS (default 60);\n"
          "                         its repository gets git ERROR\n"
+         "      --dirty            end the version in -dirty when tracked files differ from\n"
+         "                         HEAD (untracked files do not count)\n"
+         "      --match PATTERN    describe from the nearest tag that matches PATTERN\n"
+         "      --exclude PATTERN  describe from no tag that matches PATTERN\n"
+         "      --first-parent     follow only the first parent of each merge to the tag\n"
+         "                         (the three are git describe's own options, given to it in\n"
+         "                         the order they come; --match and --exclude may repeat)\n"
          "      --prune PATTERN    neither walk nor stamp a directory whose name matches\n"
          "                         PATTERN, or whose path below ROOT does when PATTERN holds\n"
          "                         a '/'; *, ? and [...] as in the shell, letters of either\n"

@@ -28,6 +28,12 @@ struct Options {
   // Directories that are neither walked nor stamped (--prune), each pattern
   // read with the platform's rules for names.
   std::vector<NamePattern> prune;
+  // Whether a modified tree's version ends in "-dirty" (--dirty).
+  bool dirty = false;
+  // git describe's own options that choose the tag, as git is given them
+  // ("--match=PATTERN", "--exclude=PATTERN", "--first-parent"), in the order
+  // of the command line.
+  std::vector<std::string> describe_tag_options;
   // How long one git may take before it is ended.
   int git_timeout_seconds = 60;
   // How many repositories are queried and stamped at once; nothing means as

@@ -67,6 +67,7 @@ ExitStatus Stamp(const Options& options) {
   StampSettings settings;
   settings.rebuild_on_change = options.rebuild_on_change;
   settings.commit_time = options.commit_time;
+  settings.describe = DescribeSettings{options.dirty, options.describe_tag_options};
   settings.hide_headers = options.hide_headers;
   settings.git_time_limit = std::chrono::seconds(options.git_timeout_seconds);
   Result<std::optional<ClockReading>> fixed_clock = ReadSourceDateEpoch();

@@ -37,6 +37,8 @@ Text VersionTextFromArgument(std::basic_string_view<NativeChar> argument) {
 #endif
 }
 
-Text AbbreviatedHash(TextView full_hash) { return Text(full_hash.substr(0, 7)); }
+Text AbbreviatedHash(TextView full_hash) {
+  return Text(full_hash.substr(0, kAbbreviatedHashLength));
+}
 
 }  // namespace verstamp

@@ -21,6 +21,10 @@ Text VersionTextFromLine(std::string_view line_bytes);
 // it can be no more than git could have printed.
 Text VersionTextFromArgument(std::basic_string_view<NativeChar> argument);
 
+// How many characters of the commit hash stand in when describe has no
+// answer.
+inline constexpr std::size_t kAbbreviatedHashLength = 7;
+
 // The abbreviated commit hash that stands in when describe has no answer.
 Text AbbreviatedHash(TextView full_hash);
 

@@ -16,6 +16,10 @@ constexpr std::array<std::string_view, 2> kRevParse = {"rev-parse", "HEAD"};
 // on standard output before the time.
 constexpr std::array<std::string_view, 5> kCommitTime = {"log", "-1", "--no-show-signature",
                                                          "--format=%ct", "HEAD"};
+// The mark of a modified tree, and the abbreviated hash (and the mark) where
+// no tag describes HEAD, in the same run of describe.
+constexpr std::array<std::string_view, 2> kDirtyOrHash = {"--dirty", "--always"};
+constexpr TextView kDirtyMark = u"-dirty";
 
 // The first line of a git that succeeded; nothing for one that failed, so
 // that an error text on standard output never becomes a version, and
@@ -42,6 +46,38 @@ std::optional<Text> ReadFirstLine(const GitRunner& git, const GitWorkTree& work_
   return line;
 }
 
+// The abbreviated hash that describe --always gives where no tag describes
+// HEAD: hexadecimal digits alone, where a tag's long form always holds "-g".
+bool IsHashOnly(TextView described) {
+  if (described.ends_with(kDirtyMark)) described.remove_suffix(kDirtyMark.size());
+  if (described.empty()) return false;
+  for (const char16_t unit : described) {
+    if ((unit < u'0' || unit > u'9') && (unit < u'a' || unit > u'f')) return false;
+  }
+  return true;
+}
+
+// Gives a hash-only answer the form of the hash fallback: the commit hash's
+// first seven characters, and the mark. git abbreviates to core.abbrev,
+// which may be shorter; then the full hash is asked for.
+void ShortenHashOnlyAnswer(const GitRunner& git, const GitWorkTree& work_tree,
+                           VersionAnswer& answer) {
+  const Text described = *answer.version;
+  if (!IsHashOnly(described)) return;
+  const Text mark(described.ends_with(kDirtyMark) ? kDirtyMark : TextView());
+  Text hash = described.substr(0, described.size() - mark.size());
+  if (hash.size() < kAbbreviatedHashLength) {
+    std::optional<Text> full =
+        ReadFirstLine(git, work_tree, kRevParse, ErrorOutput::kCapture, answer);
+    if (!full) {
+      answer.version = NoVersion();
+      return;
+    }
+    hash = std::move(*full);
+  }
+  answer.version = AbbreviatedHash(hash) + mark;
+}
+
 }  // namespace
 
 SystemGit::SystemGit() {
@@ -61,20 +97,32 @@ ChildResult SystemGit::Run(const ChildRequest& request) const {
   return RunProgram(*program_, request);
 }
 
-VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree) {
+VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
+                           const DescribeSettings& describe) {
   VersionAnswer answer;
   if (!work_tree.ceiling) {
     answer.no_ceiling = true;
     return answer;
   }
+  std::vector<std::string_view> arguments(kDescribe.begin(), kDescribe.end());
+  if (describe.dirty) arguments.insert(arguments.end(), kDirtyOrHash.begin(), kDirtyOrHash.end());
+  arguments.insert(arguments.end(), describe.tag_options.begin(), describe.tag_options.end());
+  // With --always describe fails only when HEAD cannot be described at all,
+  // and then says why; without it, a repository without tags fails too, and
+  // that is no news.
+  const ErrorOutput describe_errors =
+      describe.dirty ? ErrorOutput::kCapture : ErrorOutput::kDiscard;
   if (std::optional<Text> described =
-          ReadFirstLine(git, work_tree, kDescribe, ErrorOutput::kDiscard, answer)) {
+          ReadFirstLine(git, work_tree, arguments, describe_errors, answer)) {
     answer.version = std::move(*described);
+    if (describe.dirty) ShortenHashOnlyAnswer(git, work_tree, answer);
     return answer;
   }
   // A git that did not finish is not asked again: the second query would
   // most likely hang the same way, doubling the wait.
   if (answer.timed_out) return answer;
+  // A commit hash alone could not say whether the tree is modified.
+  if (describe.dirty) return answer;
   // Without tags describe fails; the commit hash stands in. Its error
   // output is shown with the repository's line.
   if (const std::optional<Text> hash =

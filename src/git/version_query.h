@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "git/work_tree_git.h"
 #include "platform/failure.h"
@@ -29,6 +30,15 @@ class SystemGit final : public GitRunner {
   std::optional<NativeString> refused_;
 };
 
+// What describe is asked besides its long form of the nearest tag.
+struct DescribeSettings {
+  // Adds "-dirty" to the version when tracked files differ from HEAD.
+  bool dirty = false;
+  // describe's own options that choose the tag (--match=, --exclude=,
+  // --first-parent), in the order the command line gave them.
+  std::vector<std::string> tag_options;
+};
+
 // What VersionAnswer::version holds when git gave no version. It has no
 // words of its own: what git wrote, and why it was not asked or not waited
 // for, are in the answer's other fields.
@@ -52,7 +62,8 @@ struct VersionAnswer {
   friend bool operator==(const VersionAnswer&, const VersionAnswer&) = default;
 };
 
-VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree);
+VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
+                           const DescribeSettings& describe = {});
 
 // HEAD's committer time, in seconds since 1970 (--commit-time), asked of git
 // as QueryVersion asks it, one run more; what that run came to (a git not

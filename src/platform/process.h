@@ -55,6 +55,10 @@ struct Program {
 };
 
 struct ChildRequest {
+  // Each argument reaches the program as it is: bytes on POSIX; on Windows
+  // UTF-8, turned into UTF-16 and quoted for the program's own reading of
+  // its command line. A batch file's command interpreter would read them
+  // anew, so only fixed words may go to one (SystemGit runs none).
   std::span<const std::string_view> arguments;
   const Directory* working_directory = nullptr;
   // "NAME=value" entries added to the program's environment for this run.
@@ -71,6 +75,10 @@ std::optional<NativeString> FindOnSearchPath(std::string_view name);
 // file), which looks for the commands it calls in its working directory
 // before the search path.
 bool RunsInCommandInterpreter(const NativeString& program);
+
+// A text of the platform's own form (a value from the command line) as a
+// ChildRequest argument: the bytes on POSIX, UTF-8 on Windows.
+std::string ArgumentFromNative(const NativeString& text);
 
 // This process's environment without the variables named in `removed`.
 std::vector<NativeString> EnvironmentWithout(std::span<const std::string_view> removed);

@@ -61,7 +61,7 @@ RepositoryOutcome StampRepository(const FoundRepository& repository, const Stamp
   const StampTime stamp = ReadStampTime(directory, repository);
   const GitWorkTree work_tree{&directory, CeilingEntry(repository.git_ceiling, directory),
                               settings.git_time_limit, repository.release_wait};
-  outcome.answer = QueryVersion(git, work_tree);
+  outcome.answer = QueryVersion(git, work_tree, settings.describe);
   if (const Result<Text>& version = outcome.answer.version) {
     const ClockReading clock = RepositoryClock(settings, git, work_tree, outcome);
     outcome.headers = WriteHeaders(directory, repository, stamp, *version,

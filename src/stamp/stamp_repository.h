@@ -24,6 +24,7 @@ struct StampSettings {
   // commit gives the same headers; the system clock where git gives none.
   bool commit_time = false;
   bool rebuild_on_change = false;
+  DescribeSettings describe;
   std::chrono::milliseconds git_time_limit{60'000};
   // List the headers in the repository's local exclude file (--hide-headers).
   bool hide_headers = false;

@@ -40,6 +40,18 @@ _RECORDED_COMMANDS = {"describe": ["describe", "--tags", "--long"],
                       "log": ["log", "-1", "--no-show-signature", "--format=%ct", "HEAD"],
                       "git-path": ["rev-parse", "--git-path", "info/exclude"]}
 
+
+
+def answer_key(args):
+    """The name under which the stand-in git.exe finds the answer recorded
+    for the argument list `args`: FNV-1a (64 bits) of its UTF-8, joined by
+    blanks, in hexadecimal."""
+    value = 14695981039346656037
+    for byte in " ".join(args).encode():
+        value = ((value ^ byte) * 1099511628211) % 2**64
+    return f"answer-{value:016x}".encode()
+
+
 # The clock every run sees unless a test sets its own: 20 March 2025, noon UTC.
 CLOCK = "2025-03-20 12:00:00"
 CLOCK_SECONDS = 1742472000
@@ -147,19 +159,21 @@ class Tree(unittest.TestCase):
         if record and ON_WINDOWS:
             self.record_git_answers(path)
 
-    def record_git_answers(self, path):
+    def record_git_answers(self, path, *commands):
         """Stores what git prints of the repository at `path`, for the
-        stand-in git.exe to give back: output, error output, exit status."""
+        stand-in git.exe to give back: output, error output, exit status;
+        for each argument list in `commands` too, under its answer_key."""
         # A submodule's or a linked worktree's .git is a file that names its
         # git directory, where the stand-in looks as git does.
         git_dir = self.git(path, "rev-parse", "--absolute-git-dir").encode()
-        for name, args in _RECORDED_COMMANDS.items():
+        recorded = [*_RECORDED_COMMANDS.items(), *((answer_key(args), args) for args in commands)]
+        for name, args in recorded:
             result = subprocess.run([REAL_GIT, *args], cwd=path, env=self.git_env,
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             if name == "git-path" and result.stdout.startswith(b"/"):
                 # git for Windows prints a drive path.
                 result.stdout = windows_path(result.stdout)
-            answer = os.path.join(git_dir, name.encode())
+            answer = os.path.join(git_dir, name if isinstance(name, bytes) else name.encode())
             for suffix, content in ((b"", result.stdout), (b".err", result.stderr),
                                     (b".status", str(result.returncode).encode())):
                 with open(answer + suffix, "wb") as f:

@@ -116,6 +116,42 @@ class RealWindowsGit(Tree):
                          (0, NOT_A_REPOSITORY + b"git ERROR\t" + typed + b"/lone" + EOL))
         self.assertNoHeaders(lone)
 
+    def test_dirty_and_match(self):
+        # One run, few calls: a tagged tree with a modified tracked file, an
+        # untagged one with a staged change, and a clean one whose nearest
+        # tag is an rc- tag that --match passes over. A pattern with a blank
+        # must reach git as one argument.
+        options = ["--dirty", "--match", "v*", "--exclude", "no such tag"]
+        git_options = ["--dirty", "--always", "--match=v*", "--exclude=no such tag"]
+        repos = {}
+        for name, tag, change in (("tagged", "v1.2", "edit"), ("untagged", None, "stage"),
+                                  ("rc", "v2.0", None)):
+            repo = self.make_repo(name, commits=2, tag=tag)
+            with open(os.path.join(repo, b"tracked.txt"), "w") as f:
+                f.write("committed\n")
+            self.git(repo, "add", "tracked.txt")
+            self.commit(repo, 3, record=False)
+            if name == "rc":
+                self.git(repo, "tag", "rc-2.1")
+            if change:
+                with open(os.path.join(repo, b"tracked.txt"), "w") as f:
+                    f.write("edited\n")
+            if change == "stage":
+                self.git(repo, "add", "tracked.txt")
+            repos[name] = repo
+        short = {name: self.git(repo, "rev-parse", "--short", "HEAD").encode()
+                 for name, repo in repos.items()}
+        versions = {"tagged": b"v1.2-2-g" + short["tagged"] + b"-dirty",
+                    "untagged": short["untagged"][:7] + b"-dirty",
+                    "rc": b"v2.0-2-g" + short["rc"]}
+        for name, repo in repos.items():
+            # What Linux git says with the same options.
+            linux = self.git(repo, "describe", "--tags", "--long", *git_options).encode()
+            self.assertEqual(linux[:7], versions[name][:7], name)
+        expected = b"".join(self.line(versions[name], repos[name])
+                            for name in self.listing(self.root) if name in repos)
+        self.assertEqual(self.run_merged([*options, self.root]), (0, expected))
+
     @unittest.skipUnless(hasattr(os, "geteuid") and os.geteuid() == 0,
                          "only root can give the repository's files to another user")
     def test_a_repository_owned_by_another_user_is_refused_by_git(self):

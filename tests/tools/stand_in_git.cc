@@ -6,11 +6,17 @@
 //   <git dir>/<command>.status                   exit status (default 0)
 //   <git dir>/<command>.err                      error output (else one line)
 //   <git dir>/<command>.sleep                    milliseconds to wait first
+// An answer recorded for one whole argument list is in
+// <git dir>/answer-<key> (and .status, .err, .sleep beside it), where the
+// key is the 64-bit FNV-1a hash of the arguments' UTF-8, joined by blanks,
+// in 16 hexadecimal digits (harness.py's answer_key); it comes first.
 // The git directory is $GIT_DIR, or ./.git, or where a ./.git file points,
 // as with git itself. A missing answer exits 128 without output. Each call is
 // logged to $STAND_IN_LOG as "working directory|arguments|program".
 #include <windows.h>
 
+#include <cstdint>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,6 +62,16 @@ std::wstring GitDirectory() {
   return L".git";
 }
 
+std::wstring AnswerKey(const std::string& arguments) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const char byte : arguments) {
+    hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ULL;
+  }
+  wchar_t key[17];
+  swprintf(key, 17, L"%016llx", static_cast<unsigned long long>(hash));
+  return key;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -72,11 +88,17 @@ int wmain(int argc, wchar_t** argv) {
 
   if (argc < 2) return 2;
   std::wstring command = argv[1];
-  if (command != L"describe" && command != L"rev-parse" && command != L"log") return 2;
   if (command == L"rev-parse" && argc > 2 && std::wstring(argv[2]) == L"--git-path") {
     command = L"git-path";
   }
-  const std::wstring answer = GitDirectory() + L"/" + command;
+  std::wstring answer = GitDirectory() + L"/answer-" + AnswerKey(Utf8(arguments));
+  if (GetFileAttributesW(answer.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (command != L"describe" && command != L"rev-parse" && command != L"git-path" &&
+        command != L"log") {
+      return 2;
+    }
+    answer = GitDirectory() + L"/" + command;
+  }
   if (const std::optional<std::string> sleep = ReadFile(answer + L".sleep")) {
     Sleep(static_cast<DWORD>(std::stoul(*sleep)));
   }

@@ -254,6 +254,8 @@ std::optional<NativeString> FindOnSearchPath(std::string_view name) {
 
 bool RunsInCommandInterpreter(const NativeString& /*program*/) { return false; }
 
+std::string ArgumentFromNative(const NativeString& text) { return text; }
+
 std::vector<NativeString> EnvironmentWithout(std::span<const std::string_view> removed) {
   std::vector<NativeString> kept;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {

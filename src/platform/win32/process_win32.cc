@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/extended_path.h"
 #include "platform/first_line.h"
 #include "platform/process.h"
@@ -14,6 +15,8 @@
 #include "platform/win32/handle_win32.h"
 #include "platform/win32/job_win32.h"
 #include "platform/win32/system_error_win32.h"
+#include "platform/win32/wide_win32.h"
+#include "util/utf8.h"
 
 namespace verstamp {
 namespace {
@@ -72,8 +75,8 @@ std::wstring CommandInterpreter() {
   return directory + L"\\cmd.exe";
 }
 
-// What CreateProcessW is given. The arguments are this program's own fixed
-// words (no blanks, no quotes), so only the program's path needs quoting.
+// What CreateProcessW is given: each argument decoded from UTF-8 and quoted
+// as the program's C runtime reads its command line back.
 struct CommandLine {
   std::wstring application;
   std::wstring line;
@@ -84,7 +87,7 @@ CommandLine CommandLineFor(const NativeString& program,
   std::wstring quoted = L"\"" + program + L"\"";
   for (const std::string_view argument : arguments) {
     quoted.push_back(L' ');
-    quoted.append(argument.begin(), argument.end());
+    quoted.append(QuotedArgument<wchar_t>(WideFromText(DecodeUtf8(argument))));
   }
   if (!IsBatchFile(program)) return CommandLine{program, quoted};
   // A batch file runs in the command interpreter, named by its full path:
@@ -273,6 +276,8 @@ std::optional<NativeString> FindOnSearchPath(std::string_view name) {
 }
 
 bool RunsInCommandInterpreter(const NativeString& program) { return IsBatchFile(program); }
+
+std::string ArgumentFromNative(const NativeString& text) { return EncodeUtf8(TextFromWide(text)); }
 
 std::vector<NativeString> EnvironmentWithout(std::span<const std::string_view> removed) {
   std::vector<NativeString> kept;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/name_rules.h"
@@ -108,6 +109,42 @@ TEST(ParseCommandLine, PrunePatternsRepeatInEitherForm) {
   EXPECT_EQ(PrunedBy(parsed, "out/_deps"), (std::vector<bool>{false, true, false}));
   EXPECT_EQ(PrunedBy(parsed, "--strict"), (std::vector<bool>{false, false, true}));
   EXPECT_TRUE(Parse({"src"}).options.prune.empty());
+}
+
+TEST(ParseCommandLine, DescribeOptionsKeepTheirOrderAndJoinTheirPatterns) {
+  const ParsedCommandLine parsed = Parse({"--exclude", "rc-*", "src", "--first-parent", "--dirty",
+                                          "--match=v*", "--match", "-x", "--exclude="});
+  ASSERT_EQ(parsed.action, Action::kStamp);
+  EXPECT_EQ(parsed.options.root, NativeFromAscii("src"));
+  EXPECT_TRUE(parsed.options.dirty);
+  // A PATTERN that begins with "-" is joined to its option, so that git
+  // cannot take it for one of its own.
+  EXPECT_EQ(parsed.options.describe_tag_options,
+            (std::vector<std::string>{"--exclude=rc-*", "--first-parent", "--match=v*",
+                                      "--match=-x", "--exclude="}));
+  const ParsedCommandLine plain = Parse({"src"});
+  EXPECT_FALSE(plain.options.dirty);
+  EXPECT_TRUE(plain.options.describe_tag_options.empty());
+}
+
+TEST(ParseCommandLine, DescribePatternsReachGitAsUtf8) {
+#ifdef _WIN32
+  const NativeString pattern = L"v\u00e9*";
+#else
+  const NativeString pattern = "v\xc3\xa9*";
+#endif
+  const ParsedCommandLine parsed = ParseCommandLine(
+      std::vector<NativeString>{NativeFromAscii("--match"), pattern, NativeFromAscii("src")});
+  EXPECT_EQ(parsed.options.describe_tag_options, (std::vector<std::string>{"--match=v\xc3\xa9*"}));
+}
+
+TEST(ParseCommandLine, DescribePatternOptionsNeedAPattern) {
+  for (const char* option : {"--match", "--exclude"}) {
+    const ParsedCommandLine parsed = Parse({"src", option});
+    EXPECT_EQ(parsed.action, Action::kBadOption) << option;
+    EXPECT_EQ(parsed.message, NativeFromAscii("verstamp: " + std::string(option) +
+                                              " needs a PATTERN; try --help\n"));
+  }
 }
 
 TEST(ParseCommandLine, PruneReadsNamesAsThePlatformDoes) {

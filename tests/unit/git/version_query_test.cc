@@ -182,6 +182,87 @@ TEST(QueryCommitTime, WithoutACeilingGitIsNotRun) {
   EXPECT_TRUE(git.calls.empty());
 }
 
+TEST(QueryVersion, DirtyAsksDescribeForTheMarkAndTheHashInOneRun) {
+  const struct {
+    const char* name;
+    ChildResult describe;
+    ChildResult rev_parse;
+    const char16_t* version;
+    bool asks_rev_parse;
+    std::string git_errors;
+  } cases[] = {
+      {"tagged clean",
+       Answer(Status::kSucceeded, "v1.2-5-gabc1234\n"),
+       {},
+       u"v1.2-5-gabc1234",
+       false,
+       ""},
+      {"tagged dirty",
+       Answer(Status::kSucceeded, "v1.2-5-gabc1234-dirty\n"),
+       {},
+       u"v1.2-5-gabc1234-dirty",
+       false,
+       ""},
+      // A tag that looks like a hash still has its count and hash after it.
+      {"hexadecimal tag",
+       Answer(Status::kSucceeded, "abcdef-0-gabc1234-dirty\n"),
+       {},
+       u"abcdef-0-gabc1234-dirty",
+       false,
+       ""},
+      // No tag: describe --always gives git's abbreviation, cut to the
+      // fallback's seven.
+      {"untagged clean", Answer(Status::kSucceeded, "0123456789ab\n"), {}, u"0123456", false, ""},
+      {"untagged dirty",
+       Answer(Status::kSucceeded, "0123456-dirty\n"),
+       {},
+       u"0123456-dirty",
+       false,
+       ""},
+      // core.abbrev below seven: the full hash is asked for.
+      {"short abbreviation", Answer(Status::kSucceeded, "0123-dirty\n"),
+       Answer(Status::kSucceeded, kHash), u"0123456-dirty", true, ""},
+      {"short abbreviation, no hash", Answer(Status::kSucceeded, "0123\n"),
+       Answer(Status::kFailed, "", "rev-parse's complaint\n"), nullptr, true,
+       "rev-parse's complaint\n"},
+      // With --always describe fails only when HEAD cannot be described:
+      // its complaint is shown, and no hash stands in that could not say
+      // whether the tree is modified.
+      {"no commits", Answer(Status::kFailed, "", "fatal: bad revision 'HEAD'\n"),
+       Answer(Status::kSucceeded, kHash), nullptr, false, "fatal: bad revision 'HEAD'\n"},
+  };
+  const Directory directory;
+  const DescribeSettings settings{true, {"--match=v*", "--first-parent"}};
+  for (const auto& c : cases) {
+    const ScriptedGit git(c.describe, c.rev_parse);
+    const VersionAnswer answer = QueryVersion(
+        git, GitWorkTree{&directory, NativeFromAscii("/src"), std::chrono::milliseconds(5000)},
+        settings);
+    EXPECT_EQ(answer.version, ExpectedVersion(c.version)) << c.name;
+    EXPECT_EQ(answer.git_errors, c.git_errors) << c.name;
+    ASSERT_EQ(git.calls.size(), c.asks_rev_parse ? 2U : 1U) << c.name;
+    EXPECT_EQ(git.calls[0],
+              "describe --tags --long --dirty --always --match=v* --first-parent 2>captured "
+              "GIT_CEILING_DIRECTORIES=/src 5000")
+        << c.name;
+  }
+}
+
+TEST(QueryVersion, TagOptionsWithoutDirtyKeepTheHashFallback) {
+  const ScriptedGit git(Answer(Status::kFailed, "", "fatal: No names found\n"),
+                        Answer(Status::kSucceeded, kHash));
+  const Directory directory;
+  const VersionAnswer answer = QueryVersion(
+      git, GitWorkTree{&directory, NativeFromAscii("/src"), std::chrono::milliseconds(5000)},
+      DescribeSettings{false, {"--exclude=-x", "--match=rc-*"}});
+  EXPECT_EQ(answer.version, ExpectedVersion(u"0123456"));
+  EXPECT_EQ(answer.git_errors, "");
+  EXPECT_EQ(git.calls, (std::vector<std::string>{
+                           "describe --tags --long --exclude=-x --match=rc-* 2>null "
+                           "GIT_CEILING_DIRECTORIES=/src 5000",
+                           "rev-parse HEAD 2>captured GIT_CEILING_DIRECTORIES=/src 5000"}));
+}
+
 // Answers describe with `first` the first time, then with a tag; rev-parse
 // cannot be started, and not for want of anything.
 class ShortOnceGit final : public GitRunner {

@@ -21,6 +21,11 @@ TEST(DottedVersion, CutsAtLastHashMarkAndDotsHyphens) {
       {u"abc1234", u""},    // the hash fallback has no "-g"
       {u"-gabc1234", u""},  // "-g" at index 0 gives no dotted form
       {u"x-g", u"x"},
+      // describe's mark of a modified tree follows the hash, which it leaves
+      // out with it; the hash alone still gives none.
+      {u"v1.2-5-gabc1234-dirty", u"v1.2.5"},
+      {u"v1-gamma-5-gabc1234-dirty", u"v1.gamma.5"},
+      {u"abc1234-dirty", u""},
   };
   for (const DottedCase& c : cases) {
     EXPECT_EQ(DottedVersion(c.version), Text(c.dotted)) << Text(c.version).size();
@@ -49,6 +54,9 @@ TEST(ShortHashValue, ReadsTheStartOfTheHashWhateverItsLength) {
       // Anything that is not a hexadecimal digit counts as 0.
       {u"zz12345", 0x0012},
       {u"v1-0-gxyz1", 0x0001},
+      // The mark of a modified tree comes after the four.
+      {u"v1.2-5-gabc1234-dirty", 0xABC1},
+      {u"abc1234-dirty", 0xABC1},
   };
   for (const HashCase& c : cases) {
     const Text version(c.version);

@@ -1,0 +1,170 @@
+"""What git describe is asked: --dirty, and the options that choose the tag
+(--match, --exclude, --first-parent), on real repositories."""
+
+import os
+import time
+import unittest
+
+from harness import EOL, ON_WINDOWS, StandInTree, Tree, expected_header
+
+DESCRIBE = ["describe", "--tags", "--long"]
+DIRTY = ["--dirty", "--always"]
+
+
+class Dirty(Tree):
+    def commit_file(self, repo, number, text):
+        with open(os.path.join(repo, b"tracked.txt"), "w") as f:
+            f.write(text)
+        self.git(repo, "add", "tracked.txt")
+        self.commit(repo, number)
+
+    def test_only_changes_to_tracked_files_count(self):
+        def modify(repo):
+            with open(os.path.join(repo, b"tracked.txt"), "w") as f:
+                f.write("edited\n")
+
+        def stage(repo):
+            modify(repo)
+            self.git(repo, "add", "tracked.txt")
+
+        def add_untracked(repo):
+            with open(os.path.join(repo, b"untracked.txt"), "w") as f:
+                f.write("new\n")
+
+        cases = [
+            # name, tag, config, change, dirty
+            ("clean", "v1.2", {}, None, False),
+            ("modified", "v1.2", {}, modify, True),
+            ("staged", "v1.2", {}, stage, True),
+            ("untracked only", "v1.2", {}, add_untracked, False),
+            ("untagged clean", None, {}, None, False),
+            ("untagged dirty", None, {}, modify, True),
+            # git abbreviates to four characters; the hash keeps seven.
+            ("untagged short abbreviation", None, {"core.abbrev": "4"}, modify, True),
+        ]
+        expected = {}
+        for name, tag, config, change, dirty in cases:
+            repo = self.make_repo(name, commits=4, tag=tag, tag_after=4, config=config)
+            self.commit_file(repo, 5, "committed\n")
+            if change:
+                change(repo)
+            if ON_WINDOWS:
+                self.record_git_answers(repo, DESCRIBE + DIRTY)
+            head = self.git(repo, "rev-parse", "HEAD")
+            if tag:
+                version = f"{tag}-1-g{self.git(repo, 'rev-parse', '--short', 'HEAD')}"
+                dotted = f"{tag}.1"
+            else:
+                version, dotted = head[:7], None
+            if dirty:
+                version += "-dirty"
+            expected[repo] = (version, dotted, int(head[:4], 16))
+        out = self.stamp("--dirty", self.root)
+        # Each line once, in whatever order the platform lists the trees.
+        self.assertEqual(sorted(line + EOL for line in out.split(EOL)[:-1]),
+                         sorted(self.line(version.encode(), repo)
+                                for repo, (version, _, _) in expected.items()))
+        for repo, (version, dotted, short_int) in expected.items():
+            with self.subTest(repo=repo):
+                self.assertEqual(self.headers(repo)[0], expected_header(version, dotted, short_int))
+        # The headers just written are untracked: the clean trees stay clean.
+        self.assertEqual(self.stamp("--dirty", self.root), out)
+
+    def test_without_dirty_a_modified_tree_shows_no_mark(self):
+        repo = self.make_repo("app", commits=4)
+        self.commit_file(repo, 5, "committed\n")
+        with open(os.path.join(repo, b"tracked.txt"), "w") as f:
+            f.write("edited\n")
+        if ON_WINDOWS:
+            self.record_git_answers(repo)
+        hash_only = self.git(repo, "rev-parse", "HEAD")[:7].encode()
+        self.assertEqual(self.stamp(), self.line(hash_only, repo))
+
+    def test_a_flip_between_clean_and_dirty_is_a_new_version(self):
+        repo = self.make_repo("app", commits=4, tag="v1.2", tag_after=4)
+        self.commit_file(repo, 5, "committed\n")
+        self.stamp("--dirty", "--rebuild-on-change", self.root)
+        names = (b"version.h", b"version_mb.h")
+        back_dated = [os.stat(os.path.join(repo, name)).st_mtime_ns for name in names]
+        clean = f"v1.2-1-g{self.git(repo, 'rev-parse', '--short', 'HEAD')}".encode()
+        for change, version in (("edited\n", clean + b"-dirty"), ("committed\n", clean)):
+            with self.subTest(change=change):
+                with open(os.path.join(repo, b"tracked.txt"), "w") as f:
+                    f.write(change)
+                if ON_WINDOWS:
+                    self.record_git_answers(repo, DESCRIBE + DIRTY)
+                before = time.time_ns()
+                out = self.stamp("--dirty", "--rebuild-on-change", self.root)
+                self.assertEqual(out, self.line(version, repo))
+                for name, old in zip(names, back_dated):
+                    mtime = os.stat(os.path.join(repo, name)).st_mtime_ns
+                    self.assertNotEqual(mtime, old)
+                    # File times come from the kernel's coarse clock: allow a tick.
+                    self.assertGreaterEqual(mtime, before - 50_000_000)
+
+
+class ChoosingTheTag(Tree):
+    """One repository: v1.0 on the first commit, rc-3 on main, v2.0 on a
+    branch that reaches main only through a merge."""
+
+    def make_history(self):
+        repo = self.make_repo("app", commits=1, tag="v1.0")
+        self.git(repo, "checkout", "-q", "-b", "feature")
+        self.commit(repo, 2, record=False)
+        self.git(repo, "tag", "v2.0")
+        self.git(repo, "checkout", "-q", "main")
+        self.commit(repo, 3, record=False)
+        self.commit(repo, 4, record=False)
+        self.git(repo, "tag", "rc-3")
+        self.git_env["GIT_AUTHOR_DATE"] = self.git_env["GIT_COMMITTER_DATE"] = \
+            "2024-01-05T10:00:00+00:00"
+        self.git(repo, "merge", "-q", "--no-ff", "-m", "merge feature", "feature")
+        self.commit(repo, 6, record=False)
+        return repo
+
+    def test_options_are_given_to_describe_in_their_order(self):
+        repo = self.make_history()
+        short = self.git(repo, "rev-parse", "--short", "HEAD")
+        cases = [
+            # verstamp's options, git's, the version they give
+            ([], [], f"rc-3-3-g{short}"),
+            (["--match", "rc-*"], ["--match=rc-*"], f"rc-3-3-g{short}"),
+            (["--match=v*"], ["--match=v*"], f"v2.0-4-g{short}"),
+            (["--exclude", "rc-*"], ["--exclude=rc-*"], f"v2.0-4-g{short}"),
+            (["--exclude", "rc-*", "--first-parent"], ["--exclude=rc-*", "--first-parent"],
+             f"v1.0-4-g{short}"),
+            (["--first-parent", "--match", "v2*", "--match", "rc-*"],
+             ["--first-parent", "--match=v2*", "--match=rc-*"], f"rc-3-2-g{short}"),
+            # No tag matches: the hash stands in, with the mark where asked.
+            (["--match", "nothing*"], ["--match=nothing*"], short[:7]),
+            (["--match", "nothing*", "--dirty"], DIRTY + ["--match=nothing*"], short[:7]),
+            # A pattern that begins with "-" is a pattern, not an option.
+            (["--match", "-*", "--match", "v1*"], ["--match=-*", "--match=v1*"],
+             f"v1.0-5-g{short}"),
+        ]
+        if ON_WINDOWS:
+            self.record_git_answers(repo, *(DESCRIBE + git_options for _, git_options, _ in cases))
+        for options, _, version in cases:
+            with self.subTest(options=options):
+                self.assertEqual(self.stamp(*options, self.root), self.line(version.encode(), repo))
+
+
+class DescribeArguments(StandInTree):
+    def test_the_arguments_git_is_given(self):
+        repo = self.fake_repo("app", describe=b"v1-0-gabc1234\n")
+        self.stamp("--exclude", "a b", "--dirty", "--match", "-x", "--first-parent", self.root,
+                   "--match=", env=self.env)
+        self.assertEqual(self.calls(), [f"{repo.decode()}|describe --tags --long --dirty --always "
+                                        "--exclude=a b --match=-x --first-parent --match="])
+
+    def test_a_pattern_option_without_its_pattern(self):
+        for option in ("--match", "--exclude"):
+            with self.subTest(option=option):
+                status, out, err = self.run_verstamp([self.root, option])
+                self.assertEqual((status, out), (2, b""))
+                self.assertEqual(err.replace(b"\r", b""),
+                                 f"verstamp: {option} needs a PATTERN; try --help\n".encode())
+
+
+if __name__ == "__main__":
+    unittest.main()
