@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,5 +64,12 @@ struct VersionAnswer {
 
 VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
                            const DescribeSettings& describe = {});
+
+// HEAD's committer time, in seconds since 1970 (--commit-time), asked of git
+// as QueryVersion asks it, one run more; what that run came to (a git not
+// started, the time limit) is added to `answer`. Nothing when git gives no
+// time: a HEAD that names no commit, or one that cannot be read.
+std::optional<std::int64_t> QueryCommitTime(const GitRunner& git, const GitWorkTree& work_tree,
+                                            VersionAnswer& answer);
 
 }  // namespace verstamp
