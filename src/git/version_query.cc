@@ -2,14 +2,20 @@
 
 #include <array>
 
+#include "app/source_date_epoch.h"
 #include "git/git_environment.h"
 #include "git/version_line.h"
+#include "util/utf8.h"
 
 namespace verstamp {
 namespace {
 
 constexpr std::array<std::string_view, 3> kDescribe = {"describe", "--tags", "--long"};
 constexpr std::array<std::string_view, 2> kRevParse = {"rev-parse", "HEAD"};
+// No signature check: with log.showSignature set, gpg's report would stand
+// on standard output before the time.
+constexpr std::array<std::string_view, 5> kCommitTime = {"log", "-1", "--no-show-signature",
+                                                         "--format=%ct", "HEAD"};
 // The mark of a modified tree, and the abbreviated hash (and the mark) where
 // no tag describes HEAD, in the same run of describe.
 constexpr std::array<std::string_view, 2> kDirtyOrHash = {"--dirty", "--always"};
@@ -68,6 +74,7 @@ void ShortenHashOnlyAnswer(const GitRunner& git, const GitWorkTree& work_tree,
       return;
     }
     hash = std::move(*full);
+    answer.commit = hash;
   }
   answer.version = AbbreviatedHash(hash) + mark;
 }
@@ -122,8 +129,24 @@ VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
   if (const std::optional<Text> hash =
           ReadFirstLine(git, work_tree, kRevParse, ErrorOutput::kCapture, answer)) {
     answer.version = AbbreviatedHash(*hash);
+    answer.commit = *hash;
   }
   return answer;
+}
+
+std::optional<Text> QueryCommitHash(const GitRunner& git, const GitWorkTree& work_tree,
+                                    VersionAnswer& answer) {
+  if (!work_tree.ceiling) return std::nullopt;
+  return ReadFirstLine(git, work_tree, kRevParse, ErrorOutput::kDiscard, answer);
+}
+
+std::optional<std::int64_t> QueryCommitTime(const GitRunner& git, const GitWorkTree& work_tree,
+                                            VersionAnswer& answer) {
+  if (!work_tree.ceiling) return std::nullopt;
+  const std::optional<Text> line =
+      ReadFirstLine(git, work_tree, kCommitTime, ErrorOutput::kDiscard, answer);
+  if (!line) return std::nullopt;
+  return ParseSourceDateEpoch(EncodeUtf8(*line));
 }
 
 }  // namespace verstamp
