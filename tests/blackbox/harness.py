@@ -37,6 +37,7 @@ EOL = b"\r\r\n" if ON_WINDOWS else b"\r\n"
 # git's answers, recorded for the stand-in, per command.
 _RECORDED_COMMANDS = {"describe": ["describe", "--tags", "--long"],
                       "rev-parse": ["rev-parse", "HEAD"],
+                      "log": ["log", "-1", "--no-show-signature", "--format=%ct", "HEAD"],
                       "git-path": ["rev-parse", "--git-path", "info/exclude"]}
 
 
@@ -331,6 +332,7 @@ printf '%s|%s\n' "$PWD" "$*" >> "$STAND_IN_LOG"
 case "$1" in
   describe) answer=.git/describe ;;
   rev-parse) answer=.git/rev-parse ;;
+  log) answer=.git/log ;;
   *) exit 2 ;;
 esac
 echo "stand-in error output for $1" >&2

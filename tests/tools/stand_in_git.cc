@@ -1,7 +1,7 @@
 // A stand-in for git under Wine, where a Linux git cannot answer a Windows
 // program through a pipe. It answers from files in the git directory of its
 // working directory, so that each repository can be given its own answers:
-//   <git dir>/describe, <git dir>/rev-parse      standard output, as bytes
+//   <git dir>/describe, rev-parse, log           standard output, as bytes
 //   <git dir>/git-path                           that of rev-parse --git-path
 //   <git dir>/<command>.status                   exit status (default 0)
 //   <git dir>/<command>.err                      error output (else one line)
@@ -93,7 +93,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   std::wstring answer = GitDirectory() + L"/answer-" + AnswerKey(Utf8(arguments));
   if (GetFileAttributesW(answer.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    if (command != L"describe" && command != L"rev-parse" && command != L"git-path") return 2;
+    if (command != L"describe" && command != L"rev-parse" && command != L"git-path" &&
+        command != L"log") {
+      return 2;
+    }
     answer = GitDirectory() + L"/" + command;
   }
   if (const std::optional<std::string> sleep = ReadFile(answer + L".sleep")) {
