@@ -1,5 +1,7 @@
 #include "stamp/stamp_repository.h"
 
+#include <algorithm>
+
 #include "exclude/hide_headers.h"
 #include "git/git_ceiling.h"
 #include "header/header_files.h"
@@ -44,6 +46,16 @@ void StampTemplates(const FoundRepository& repository, const StampSettings& sett
     WriteTemplates(directory, report, outcome.path, facts, back_date, settings.rebuild_on_change,
                    repository.release_wait);
   }
+  // In the order of the command line, whichever step each one ended at.
+  const auto position = [&](const TemplateOutcome& one) {
+    return std::find_if(
+        settings.templates.begin(), settings.templates.end(),
+        [&](const TemplateSetting& setting) { return setting.output == one.output; });
+  };
+  std::stable_sort(report.outcomes.begin(), report.outcomes.end(),
+                   [&](const TemplateOutcome& a, const TemplateOutcome& b) {
+                     return position(a) < position(b);
+                   });
   outcome.templates = std::move(report.outcomes);
   outcome.template_messages = std::move(report.messages);
 }

@@ -126,32 +126,45 @@ class Templates(Tree):
                 output = os.path.join(repo, name[:-3].encode())
                 self.assertEqual(self.read(output), filled.encode(encoding))
 
+    def refusals(self, repo, templates, messages):
+        """Runs the templates in `repo`; its line must show each message, and
+        info.txt.in (given last) must be filled all the same."""
+        self.write(repo, "info.txt.in", b"@VER_TAG@\n")
+        arguments = [a for name in templates for a in ("--template", name)]
+        status, out, err = self.run_verstamp([*arguments, "--template", "info.txt.in", self.root])
+        self.assertEqual(status, 0, err)
+        version = f"{QUOTED_TAG}-2-g{self.short_hash(repo)}".encode()
+        self.assertEqual(out, self.line(version, repo, b"".join(messages)))
+        self.assertEqual(self.read(os.path.join(repo, b"info.txt")), QUOTED_TAG.encode() + b"\n")
+
+    def test_what_is_no_regular_file_is_refused(self):
+        repo = self.make_tagged("app")
+        os.makedirs(os.path.join(repo, b"out.txt"))
+        self.write(repo, "out.txt.in", b"@VER_STR@\n")
+        os.makedirs(os.path.join(repo, b"folder.txt.in"))
+        self.refusals(repo, ["out.txt.in", "folder.txt.in"],
+                      [b"create out.txt ERROR", b"template folder.txt ERROR"])
+        self.assertEqual(os.listdir(os.path.join(repo, b"out.txt")), [])
+
+    @unittest.skipIf(ON_WINDOWS, "Wine 8 shows a POSIX link as a plain file or directory once "
+                     "opened, and cannot make a Windows one")
     def test_links_are_refused(self):
-        repo = self.make_tagged("app", template=b"@VER_STR_LONG@\n")
-        outside = os.path.join(self.tmp.encode() if isinstance(self.tmp, str) else self.tmp,
-                               b"outside.txt")
+        repo = self.make_tagged("app")
+        outside = os.path.join(self.tmp.encode(), b"outside.txt")
         with open(outside, "wb") as f:
-            f.write(b"not to be touched\n")
+            f.write(b"not to be touched @VER_STR@\n")
         os.symlink(outside, os.path.join(repo, b"out.txt"))
+        self.write(repo, "out.txt.in", b"@VER_STR@\n")
         os.symlink(outside, os.path.join(repo, b"linked.txt.in"))
-        os.makedirs(os.path.join(repo, b"real"))
         self.write(repo, "real/sub.txt.in", b"@VER_STR@\n")
         os.symlink(b"real", os.path.join(repo, b"folder"))
-        self.write(repo, "out.txt.in", b"@VER_STR@\n")
-        status, out, err = self.run_verstamp(
-            ["--template", "out.txt.in", "--template", "linked.txt.in", "--template",
-             "folder/sub.txt.in", "--template", "info.txt.in", self.root])
-        self.assertEqual(status, 0, err)
-        line = out.split(b"\t")[0]
-        for message in (b"create out.txt ERROR", b"template linked.txt ERROR",
-                        b"template folder/sub.txt ERROR"):
-            self.assertIn(message, line)
-        self.assertEqual(self.read(outside), b"not to be touched\n")
-        self.assertFalse(os.path.lexists(os.path.join(repo, b"linked.txt")))
+        self.refusals(repo, ["out.txt.in", "linked.txt.in", "folder/sub.txt.in"],
+                      [b"create out.txt ERROR", b"template linked.txt ERROR",
+                       b"template folder/sub.txt ERROR"])
         self.assertFalse(os.path.lexists(os.path.join(repo, b"real", b"sub.txt")))
+        self.assertEqual(self.read(outside), b"not to be touched @VER_STR@\n")
+        self.assertFalse(os.path.lexists(os.path.join(repo, b"linked.txt")))
         self.assertTrue(os.path.islink(os.path.join(repo, b"out.txt")))
-        # The other template is filled all the same.
-        self.assertTrue(self.read(os.path.join(repo, b"info.txt")).startswith(QUOTED_TAG.encode()))
 
     def test_numbers_above_65535(self):
         repo = self.make_tagged("app", tag="v70000.2.123456",
@@ -214,8 +227,8 @@ class Templates(Tree):
             (["--template", "sub/Version.H.in"],
              b"verstamp: --template 'sub/Version.H.in' would write version.h or version_mb.h, "
              b"which verstamp writes itself; try --help\n"),
-            (["--template", "/etc/x.in"],
-             b"verstamp: --template '/etc/x.in' is not a path relative to the repository; "
+            (["--template", "\\etc\\x.in"],
+             b"verstamp: --template '\\etc\\x.in' is not a path relative to the repository; "
              b"try --help\n"),
             (["--template", "a/../../x.in"],
              b"verstamp: --template 'a/../../x.in' leaves the repository through ..; "
