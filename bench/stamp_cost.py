@@ -9,6 +9,8 @@ avoid, and prints the ratios with their targets:
   verstamp on the tree's plain directories alone  vs  find -type d on them
   peak memory on 200,000 plain directories  vs  on 20,000
   under Wine, when the windows preset is built: verstamp.exe default vs -j 1
+  verstamp --dirty  vs  the default run, against what git's own
+                        describe --dirty costs over a plain describe
 
 The tree holds 200 git repositories of 40 commits each (20 of them with a
 nested repository inside, as an unregistered submodule), most tagged some
@@ -356,16 +358,28 @@ def git_calls(root, repositories, env):
     return calls
 
 
-def git_call_commands(work, root, calls, env, processes):
+def accepts_option(command, option, **kwargs):
+    help_text = subprocess.run([*command, "--help"], capture_output=True, text=True, **kwargs)
+    return help_text.returncode == 0 and option in help_text.stdout
+
+
+def dirty_git_calls(repositories):
+    """The one call verstamp --dirty makes in each repository: describe tells
+    both the version (or the hash) and whether tracked files differ."""
+    return [(repository, ["describe", "--tags", "--long", "--dirty", "--always"])
+            for repository in repositories]
+
+
+def git_call_commands(work, root, calls, env, processes, name="git_calls"):
     """The calls one after the other and spread over all cores, each from one
     program that starts nothing else, so that the figures are git's."""
-    script = os.path.join(work, "git_calls.sh")
+    script = os.path.join(work, f"{name}.sh")
     with open(script, "w") as f:
         f.writelines(shlex.join(["git", "-C", repository, *arguments]) + " 2>/dev/null\n"
                      for repository, arguments in calls)
     serial = Timed(["sh", script], check=False, options={"cwd": root, "env": env})
     # xargs splits its input on blanks; the generated names hold none.
-    argument_lines = os.path.join(work, "git_calls.txt")
+    argument_lines = os.path.join(work, f"{name}.txt")
     with open(argument_lines, "w") as f:
         f.writelines(" ".join(["-C", repository, *arguments]) + "\n"
                      for repository, arguments in calls)
@@ -520,6 +534,17 @@ def main():
                    options={"env": env}),
              Timed(["find", stamp_root, "-type", "d"]),
              git_serial_command, git_spread_command], runs)
+        # --dirty against git's own describe --dirty, each against its plain
+        # form, in one round: the mark costs what git's check costs, no more.
+        dirty = None
+        if accepts_option([verstamp], "--dirty"):
+            git_dirty_command, _ = git_call_commands(work, stamp_root,
+                                                     dirty_git_calls(repositories), env,
+                                                     processes, name="git_dirty_calls")
+            dirty = interleaved_medians(
+                [Timed([verstamp, stamp_root], options={"env": env}),
+                 Timed([verstamp, "--dirty", stamp_root], options={"env": env}),
+                 git_serial_command, git_dirty_command], runs)
         walk, find_plain = interleaved_medians(
             [Timed([verstamp, plain_root], options={"env": env}),
              Timed(["find", plain_root, "-type", "d"])], runs)
@@ -574,7 +599,19 @@ def main():
         wine_row.value = wine[0] / wine[1]
     else:
         wine_row.skipped = wine
-    print_table(rows + [memory_row, wine_row])
+    dirty_row = Row("verstamp --dirty / default (target: git's describe --dirty)", 0.0)
+    if dirty is None:
+        dirty_row.skipped = "skipped: this verstamp takes no --dirty"
+    else:
+        plain_run, dirty_run, plain_git, dirty_git = dirty
+        print(f"--dirty: verstamp {seconds_text(dirty_run)} against {seconds_text(plain_run)}; "
+              f"git describe --dirty one after the other {seconds_text(dirty_git)} against "
+              f"{seconds_text(plain_git)} for the plain calls")
+        # What git's own check adds, and 5 % for the noise of two medians.
+        dirty_row.target = round(dirty_git / plain_git * 1.05, 2)
+        dirty_row.top, dirty_row.bottom = seconds_text(dirty_run), seconds_text(plain_run)
+        dirty_row.value = dirty_run / plain_run
+    print_table(rows + [memory_row, wine_row, dirty_row])
     if processes <= 2:
         print(f"note: this run may use {processes} cores; the parallel targets assume many: "
               "the git calls cannot spread, and the default run comes near -j 1")

@@ -1,5 +1,7 @@
 # verstamp_stamp(<target> [ROOT <dir>] [INCLUDE_ROOT] [REBUILD_ON_CHANGE]
-#                [HIDE_HEADERS] [PRUNE <pattern>...])
+#                [HIDE_HEADERS] [PRUNE <pattern>...] [DIRTY] [COMMIT_TIME]
+#                [FIRST_PARENT] [MATCH <pattern>...] [EXCLUDE <pattern>...]
+#                [FALLBACK <text>] [TEMPLATES <file.in>...])
 #
 # Runs verstamp::verstamp on ROOT (default: the calling directory's source
 # directory) before <target> is compiled, on every build, and makes ROOT a
@@ -17,7 +19,9 @@
 include_guard(GLOBAL)
 
 function(verstamp_stamp target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "INCLUDE_ROOT;REBUILD_ON_CHANGE;HIDE_HEADERS" "ROOT" "PRUNE")
+  cmake_parse_arguments(PARSE_ARGV 1 arg
+    "INCLUDE_ROOT;REBUILD_ON_CHANGE;HIDE_HEADERS;DIRTY;COMMIT_TIME;FIRST_PARENT"
+    "ROOT;FALLBACK" "PRUNE;MATCH;EXCLUDE;TEMPLATES")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "verstamp_stamp: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -53,6 +57,34 @@ function(verstamp_stamp target)
   foreach(pattern IN LISTS arg_PRUNE)
     list(APPEND options --prune "${pattern}")
   endforeach()
+  foreach(flag DIRTY COMMIT_TIME FIRST_PARENT)
+    if(arg_${flag})
+      string(TOLOWER "--${flag}" option)
+      string(REPLACE "_" "-" option "${option}")
+      list(APPEND options ${option})
+    endif()
+  endforeach()
+  foreach(pattern IN LISTS arg_MATCH)
+    list(APPEND options "--match=${pattern}")
+  endforeach()
+  foreach(pattern IN LISTS arg_EXCLUDE)
+    list(APPEND options "--exclude=${pattern}")
+  endforeach()
+  if(DEFINED arg_FALLBACK)
+    if(NOT arg_INCLUDE_ROOT)
+      message(FATAL_ERROR "verstamp_stamp: FALLBACK stamps ROOT itself, so it needs INCLUDE_ROOT")
+    endif()
+    list(APPEND options "--fallback=${arg_FALLBACK}")
+  endif()
+  set(template_outputs "")
+  foreach(template IN LISTS arg_TEMPLATES)
+    list(APPEND options --template "${template}")
+    # The root's own output is known here, and is a byproduct like the headers.
+    if(arg_INCLUDE_ROOT AND template MATCHES "^(.+)\\.in$")
+      cmake_path(APPEND root "${CMAKE_MATCH_1}" OUTPUT_VARIABLE output)
+      list(APPEND template_outputs "${output}")
+    endif()
+  endforeach()
   # The build tree, and FetchContent's checkouts wherever they are put, when
   # they lie inside ROOT: each as a path pattern ("/" first) that names that
   # one directory, its "[", "*" and "?" made to stand for themselves.
@@ -87,7 +119,7 @@ function(verstamp_stamp target)
     cmake_path(APPEND root version_mb.h OUTPUT_VARIABLE narrow_header)
     add_custom_target(${stamp}
       COMMAND verstamp::verstamp ${options} -- "${root}"
-      BYPRODUCTS "${wide_header}" "${narrow_header}"
+      BYPRODUCTS "${wide_header}" "${narrow_header}" ${template_outputs}
       COMMENT "Stamping version headers in ${root}"
       VERBATIM)
     set_property(GLOBAL PROPERTY verstamp_stamp_${key} ${stamp})

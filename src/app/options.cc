@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "git/version_line.h"
 #include "platform/name_rules.h"
 #include "platform/process.h"
 #include "templates/template_path.h"
@@ -79,6 +80,7 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
   const ValueOption jobs("--jobs", "-j");
   const ValueOption prune("--prune", "");
   const ValueOption template_option("--template", "");
+  const ValueOption fallback("--fallback", "");
   const std::array<std::string_view, 2> describe_patterns = {"--match", "--exclude"};
   // A describe pattern option (its name; nothing for another argument), put
   // into the options when it has its PATTERN. git is given the PATTERN
@@ -174,6 +176,19 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
         return parsed;
       }
       parsed.options.templates.push_back(TemplateSetting{value, std::move(*output)});
+    } else if (const ValueOption::Match fallback_match = fallback.Take(arguments, next, value);
+               fallback_match != ValueOption::Match::kOther) {
+      Text text =
+          fallback_match == ValueOption::Match::kValue ? VersionTextFromArgument(value) : Text();
+      if (text.empty()) {
+        parsed.action = Action::kBadOption;
+        parsed.message = NativeFromAscii(
+            "verstamp: --fallback needs a TEXT whose first line is not empty; try --help\n");
+        return parsed;
+      }
+      parsed.options.fallback = std::move(text);
+    } else if (Is(argument, "--commit-time")) {
+      parsed.options.commit_time = true;
     } else if (bool missing = false; const std::optional<std::string_view> pattern_option =
                                          take_describe_pattern(next, missing)) {
       if (missing) {
@@ -208,6 +223,13 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
     parsed.message = NativeFromAscii("verstamp: give one ROOT; try 'verstamp --help'\n");
     return parsed;
   }
+  if (parsed.options.fallback && !parsed.options.include_root) {
+    // Only ROOT can be stamped without .git: a TEXT that could never be
+    // used is more likely a forgotten option than a wish.
+    parsed.action = Action::kBadOption;
+    parsed.message = NativeFromAscii("verstamp: --fallback needs --include-root; try --help\n");
+    return parsed;
+  }
   parsed.options.root = std::move(paths.front());
   return parsed;
 }
@@ -228,6 +250,10 @@ std::string UsageText() {
          "                         when the version differs from the one version.h holds,\n"
          "                         keep the time of writing, so that builds recompile what\n"
          "                         includes the headers\n"
+         "      --commit-time      take the date and time lines from each repository's HEAD\n"
+         "                         commit (its committer time, in UTC), not from the clock\n"
+         "      --fallback TEXT    with --include-root, stamp a ROOT that holds no .git (a\n"
+         "                         release archive) as if git had described it as TEXT\n"
          "      --hide-headers     list /version.h and /version_mb.h in each stamped\n"
          "                         repository's .git/info/exclude, so git status hides them\n"
          "  -j, --jobs N           query and stamp N repositories at once (default: one for\n"
@@ -256,7 +282,8 @@ std::string UsageText() {
          "  --                     end of options: what follows is ROOT even if it begins\n"
          "                         with '-' (options may also follow ROOT)\n"
          "\n"
-         "SOURCE_DATE_EPOCH, when set, gives the date and time lines (seconds since 1970, UTC).\n"
+         "SOURCE_DATE_EPOCH, when set, gives the date and time lines (seconds since 1970, UTC),\n"
+         "also with --commit-time.\n"
          "Exit status: 0 done; 1 start-up failed, or with --strict a repository showed an\n"
          "ERROR or nothing was stamped; 2 usage error, ROOT cannot be listed, or\n"
          "SOURCE_DATE_EPOCH is malformed.\n";

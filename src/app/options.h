@@ -8,6 +8,7 @@
 #include "platform/native_string.h"
 #include "templates/template_path.h"
 #include "util/name_pattern.h"
+#include "util/text.h"
 
 namespace verstamp {
 
@@ -17,6 +18,11 @@ struct Options {
   bool include_root = false;
   bool strict = false;
   bool rebuild_on_change = false;
+  // The date and time lines from each repository's HEAD commit.
+  bool commit_time = false;
+  // With include_root, what a root that holds no ".git" is stamped as; never
+  // empty.
+  std::optional<Text> fallback;
   bool hide_headers = false;
   // No console line for a repository stamped without a message.
   bool quiet = false;

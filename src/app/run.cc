@@ -7,7 +7,7 @@
 #include "app/nothing_stamped.h"
 #include "app/options.h"
 #include "app/parallelism.h"
-#include "app/source_date_epoch.h"
+#include "header/utc_clock.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/failure.h"
@@ -15,6 +15,7 @@
 #include "platform/startup.h"
 #include "stamp/console_line.h"
 #include "stamp/stamp_repository.h"
+#include "util/epoch_seconds.h"
 #include "util/name_pattern.h"
 #include "util/utf8.h"
 #include "walk/enclosing_work_tree.h"
@@ -32,7 +33,7 @@ void Complain(const NativeString& message) {
 Result<std::optional<ClockReading>> ReadSourceDateEpoch() {
   const std::optional<std::string> value = EnvironmentValue("SOURCE_DATE_EPOCH");
   if (!value) return std::optional<ClockReading>();
-  const std::optional<std::int64_t> seconds = ParseSourceDateEpoch(*value);
+  const std::optional<std::int64_t> seconds = ParseEpochSeconds(*value);
   if (!seconds) {
     return Failure{
         FailureKind::kRefused,
@@ -50,6 +51,10 @@ void Show(const RepositoryOutcome& outcome, const Options& options) {
     Complain(NativeFromAscii("git is not run in ") + outcome.path +
              NativeFromAscii(": its parent's path cannot be given to git as a ceiling"));
   }
+  if (outcome.commit_time_unread) {
+    Complain(outcome.path +
+             NativeFromAscii(": HEAD's commit time cannot be read; the clock is used"));
+  }
   if (outcome.answer.timed_out) {
     Complain(NativeFromAscii("git did not finish within " +
                              std::to_string(options.git_timeout_seconds) + " s in ") +
@@ -62,6 +67,7 @@ void Show(const RepositoryOutcome& outcome, const Options& options) {
 ExitStatus Stamp(const Options& options) {
   StampSettings settings;
   settings.rebuild_on_change = options.rebuild_on_change;
+  settings.commit_time = options.commit_time;
   settings.describe = DescribeSettings{options.dirty, options.describe_tag_options};
   settings.hide_headers = options.hide_headers;
   settings.templates = options.templates;
@@ -82,14 +88,22 @@ ExitStatus Stamp(const Options& options) {
   bool any_error = false;
   std::size_t stamped = 0;
   WalkHandlers handlers;
-  handlers.stamp = [&](const FoundRepository& repository) -> WalkReport {
-    // On a job thread; what is shown, and counted, on the calling thread.
-    return [&, outcome = StampRepository(repository, settings, git)] {
+  // Made on a job thread; what is shown, and counted, on the calling thread.
+  const auto report = [&](RepositoryOutcome outcome) -> WalkReport {
+    return [&, outcome = std::move(outcome)] {
       ++stamped;
       any_error = any_error || CarriesError(outcome);
       Show(outcome, options);
     };
   };
+  handlers.stamp = [&](const FoundRepository& repository) {
+    return report(StampRepository(repository, settings, git));
+  };
+  if (options.fallback) {
+    handlers.stamp_root_without_git = [&](const FoundRepository& root) {
+      return report(StampFallback(root, *options.fallback, settings));
+    };
+  }
   handlers.unwalked = [&](const NativeString& path, const NativeString& reason) {
     any_error = true;
     Complain(NativeFromAscii("cannot open ") + path + NativeFromAscii(": ") + reason);

@@ -1,11 +1,15 @@
 #include "git/version_line.h"
 
+#include <algorithm>
+
 #include "util/utf8.h"
 
 namespace verstamp {
+namespace {
 
-Text VersionTextFromLine(std::string_view line_bytes) {
-  Text line = DecodeUtf8(line_bytes.substr(0, line_bytes.find('\0')));
+// The rules every version text is held to, on the line as decoded.
+Text CheckedLine(Text line) {
+  line.resize(std::min(line.size(), line.find(u'\0')));
   if (line.size() > kVersionLineUnitLimit) {
     std::size_t keep = kVersionLineUnitLimit;
     // Never keep half of a surrogate pair.
@@ -15,6 +19,22 @@ Text VersionTextFromLine(std::string_view line_bytes) {
   ReplaceAll<char16_t>(line, u"\n", u"");
   ReplaceAll<char16_t>(line, u"\r", u"");
   return line;
+}
+
+}  // namespace
+
+Text VersionTextFromLine(std::string_view line_bytes) {
+  return CheckedLine(DecodeUtf8(line_bytes));
+}
+
+Text VersionTextFromArgument(std::basic_string_view<NativeChar> argument) {
+  argument = argument.substr(0, argument.find(NativeChar('\n')));
+#ifdef _WIN32
+  // An argument on Windows is UTF-16 already.
+  return CheckedLine(Text(argument.begin(), argument.end()));
+#else
+  return CheckedLine(DecodeUtf8(argument));
+#endif
 }
 
 Text AbbreviatedHash(TextView full_hash) {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/native_string.h"
 #include "util/text.h"
 
 namespace verstamp {
@@ -14,6 +15,11 @@ inline constexpr std::size_t kVersionLineUnitLimit = 1023;
 // UTF-8, ended at a NUL, cut to the line limit, with every line feed and
 // carriage return removed wherever they stand.
 Text VersionTextFromLine(std::string_view line_bytes);
+
+// The version text that a command-line argument stands for (--fallback),
+// checked as git's answer is: its first line, by the same rules, so that
+// it can be no more than git could have printed.
+Text VersionTextFromArgument(std::basic_string_view<NativeChar> argument);
 
 // How many characters of the commit hash stand in when describe has no
 // answer.

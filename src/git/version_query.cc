@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "app/source_date_epoch.h"
 #include "git/git_environment.h"
 #include "git/version_line.h"
+#include "util/epoch_seconds.h"
 #include "util/utf8.h"
 
 namespace verstamp {
@@ -146,7 +146,7 @@ std::optional<std::int64_t> QueryCommitTime(const GitRunner& git, const GitWorkT
   const std::optional<Text> line =
       ReadFirstLine(git, work_tree, kCommitTime, ErrorOutput::kDiscard, answer);
   if (!line) return std::nullopt;
-  return ParseSourceDateEpoch(EncodeUtf8(*line));
+  return ParseEpochSeconds(EncodeUtf8(*line));
 }
 
 }  // namespace verstamp

@@ -73,9 +73,10 @@ VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
 std::optional<Text> QueryCommitHash(const GitRunner& git, const GitWorkTree& work_tree,
                                     VersionAnswer& answer);
 
-// HEAD's committer time, in seconds since 1970, asked the same way. Nothing
-// when git gives no time: a HEAD that names no commit, or one that cannot be
-// read.
+// HEAD's committer time, in seconds since 1970 (--commit-time), asked of git
+// as QueryVersion asks it, one run more; what that run came to (a git not
+// started, the time limit) is added to `answer`. Nothing when git gives no
+// time: a HEAD that names no commit, or one that cannot be read.
 std::optional<std::int64_t> QueryCommitTime(const GitRunner& git, const GitWorkTree& work_tree,
                                             VersionAnswer& answer);
 

@@ -49,16 +49,21 @@ std::uint32_t HexDigitValue(char16_t digit) {
   return 0;
 }
 
+// Each "-" made ".".
+Text Dotted(TextView text) {
+  Text dotted(text);
+  for (char16_t& unit : dotted) {
+    if (unit == u'-') unit = u'.';
+  }
+  return dotted;
+}
+
 }  // namespace
 
 Text DottedVersion(TextView version) {
   const std::size_t hash_mark = version.rfind(u"-g");
   if (hash_mark == TextView::npos || hash_mark == 0) return Text();
-  Text dotted(version.substr(0, hash_mark));
-  for (char16_t& unit : dotted) {
-    if (unit == u'-') unit = u'.';
-  }
-  return dotted;
+  return Dotted(version.substr(0, hash_mark));
 }
 
 std::uint32_t ShortHashValue(TextView version) {
@@ -109,8 +114,10 @@ HeaderValues HeaderValuesFor(TextView version, const ClockReading& clock) {
   return values;
 }
 
-Text BuildHeaderText(TextView version, const ClockReading& clock) {
-  const HeaderValues values = HeaderValuesFor(version, clock);
+namespace {
+
+// The ten lines, ver_str left out when it is empty.
+Text HeaderTextOf(const HeaderValues& values) {
   Text header;
   if (!values.ver_str.empty()) header += LiteralLine("ver_str", values.ver_str);
   header += LiteralLine("ver_str_long", values.ver_str_long);
@@ -123,6 +130,21 @@ Text BuildHeaderText(TextView version, const ClockReading& clock) {
   header += NumberLine("BUILD_MONTH", values.build_month);
   header += NumberLine("ver_short_int", values.ver_short_int);
   return header;
+}
+
+}  // namespace
+
+Text BuildHeaderText(TextView version, const ClockReading& clock) {
+  return HeaderTextOf(HeaderValuesFor(version, clock));
+}
+
+Text BuildFallbackHeaderText(TextView text, const ClockReading& clock) {
+  // The text stands for the whole of describe's answer: it is dotted as a
+  // whole, and there is no hash to take a number from.
+  HeaderValues values = HeaderValuesFor(text, clock);
+  values.ver_str = Dotted(text);
+  values.ver_short_int = Formatted("%u", 0U);
+  return HeaderTextOf(values);
 }
 
 }  // namespace verstamp

@@ -51,4 +51,10 @@ Text LongVersionLine(TextView version);
 // The definition lines of version.h, each ending in "\r\n".
 Text BuildHeaderText(TextView version, const ClockReading& clock);
 
+// The definition lines of a tree that git did not describe, stamped as
+// `text` (--fallback): text that need not be describe's form, so ver_str is
+// all of it, each "-" made a ".", and ver_short_int is 0, there being no
+// hash.
+Text BuildFallbackHeaderText(TextView text, const ClockReading& clock);
+
 }  // namespace verstamp

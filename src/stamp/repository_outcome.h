@@ -17,6 +17,9 @@ struct RepositoryOutcome {
   VersionAnswer answer;
   // Nothing when there was no version, and so nothing to write.
   std::optional<HeaderOutcomes> headers;
+  // With --commit-time: git gave no time of HEAD's commit, so the date and
+  // time lines are the clock's.
+  bool commit_time_unread = false;
   // Whether the headers were listed in the exclude file (HideHeaders);
   // nothing when they were not to be.
   std::optional<Result<void>> hidden;

@@ -6,6 +6,7 @@
 #include "git/git_ceiling.h"
 #include "header/header_files.h"
 #include "header/header_text.h"
+#include "header/utc_clock.h"
 #include "stamp/template_files.h"
 
 namespace verstamp {
@@ -60,14 +61,9 @@ void StampTemplates(const FoundRepository& repository, const StampSettings& sett
   outcome.template_messages = std::move(report.messages);
 }
 
-}  // namespace
-
-RepositoryOutcome StampRepository(const FoundRepository& repository, const StampSettings& settings,
-                                  const GitRunner& git) {
-  const Directory& directory = *repository.directory;
-  RepositoryOutcome outcome;
-  outcome.path = repository.path;
-  // Read before anything is written in the directory.
+// The time the headers are back-dated to, read before anything is written
+// in the directory.
+StampTime ReadStampTime(const Directory& directory, const FoundRepository& repository) {
   StampTime stamp = RepositoryStampTime(directory, repository.listed_creation_time);
   if (stamp.is_modification_time && stamp.time) {
     // Another run writing its headers here moves the directory's time until
@@ -78,14 +74,50 @@ RepositoryOutcome StampRepository(const FoundRepository& repository, const Stamp
       stamp.time = earlier;
     }
   }
+  return stamp;
+}
+
+HeaderOutcomes WriteHeaders(const Directory& directory, const FoundRepository& repository,
+                            const StampTime& stamp, TextView version, TextView header,
+                            const StampSettings& settings) {
+  return WriteHeaderFiles(directory, version, header,
+                          HeaderTimes{stamp.time, settings.rebuild_on_change},
+                          repository.release_wait);
+}
+
+// After everything is written in the directory.
+void PutBackDirectoryTime(const Directory& directory, const StampTime& stamp) {
+  if (stamp.is_modification_time && stamp.time) RestoreModificationTime(directory, *stamp.time);
+}
+
+// The clock of a described repository's date and time lines; a commit time
+// git did not give is noted in `outcome`.
+ClockReading RepositoryClock(const StampSettings& settings, const GitRunner& git,
+                             const GitWorkTree& work_tree, RepositoryOutcome& outcome) {
+  if (settings.fixed_clock) return *settings.fixed_clock;
+  if (!settings.commit_time) return ReadClock();
+  if (const std::optional<std::int64_t> seconds = QueryCommitTime(git, work_tree, outcome.answer)) {
+    return UtcClockReading(*seconds);
+  }
+  outcome.commit_time_unread = true;
+  return ReadClock();
+}
+
+}  // namespace
+
+RepositoryOutcome StampRepository(const FoundRepository& repository, const StampSettings& settings,
+                                  const GitRunner& git) {
+  const Directory& directory = *repository.directory;
+  RepositoryOutcome outcome;
+  outcome.path = repository.path;
+  const StampTime stamp = ReadStampTime(directory, repository);
   const GitWorkTree work_tree{&directory, CeilingEntry(repository.git_ceiling, directory),
                               settings.git_time_limit, repository.release_wait};
   outcome.answer = QueryVersion(git, work_tree, settings.describe);
   if (const Result<Text>& version = outcome.answer.version) {
-    const ClockReading clock = settings.fixed_clock.value_or(ReadClock());
-    outcome.headers = WriteHeaderFiles(directory, *version, BuildHeaderText(*version, clock),
-                                       HeaderTimes{stamp.time, settings.rebuild_on_change},
-                                       repository.release_wait);
+    const ClockReading clock = RepositoryClock(settings, git, work_tree, outcome);
+    outcome.headers = WriteHeaders(directory, repository, stamp, *version,
+                                   BuildHeaderText(*version, clock), settings);
     // A header of the project's own is most likely tracked, and the
     // repository's git set up as the project wants it: it is left alone.
     if (settings.hide_headers && outcome.headers->version_h != HeaderOutcome::kForeign &&
@@ -95,10 +127,23 @@ RepositoryOutcome StampRepository(const FoundRepository& repository, const Stamp
     if (!settings.templates.empty()) {
       StampTemplates(repository, settings, git, work_tree, clock, stamp.time, outcome);
     }
-    if (stamp.is_modification_time && stamp.time) {
-      RestoreModificationTime(directory, *stamp.time);
-    }
+    PutBackDirectoryTime(directory, stamp);
   }
+  return outcome;
+}
+
+RepositoryOutcome StampFallback(const FoundRepository& tree, TextView text,
+                                const StampSettings& settings) {
+  const Directory& directory = *tree.directory;
+  RepositoryOutcome outcome;
+  outcome.path = tree.path;
+  const StampTime stamp = ReadStampTime(directory, tree);
+  outcome.answer.version = Text(text);
+  const ClockReading clock = settings.fixed_clock.value_or(ReadClock());
+  // Without .git there is no exclude file to hide the headers in.
+  outcome.headers =
+      WriteHeaders(directory, tree, stamp, text, BuildFallbackHeaderText(text, clock), settings);
+  PutBackDirectoryTime(directory, stamp);
   return outcome;
 }
 

@@ -21,6 +21,10 @@ struct StampSettings {
   // The clock of every date and time line (SOURCE_DATE_EPOCH); nothing reads
   // the system clock for each repository.
   std::optional<ClockReading> fixed_clock;
+  // Without a fixed clock, each repository's date and time lines are its
+  // HEAD's committer time (--commit-time), read in UTC, so that the same
+  // commit gives the same headers; the system clock where git gives none.
+  bool commit_time = false;
   bool rebuild_on_change = false;
   DescribeSettings describe;
   std::chrono::milliseconds git_time_limit{60'000};
@@ -35,5 +39,12 @@ struct StampSettings {
 // side.
 RepositoryOutcome StampRepository(const FoundRepository& repository, const StampSettings& settings,
                                   const GitRunner& git);
+
+// Stamps a tree that holds no ".git" (ROOT, with --fallback) as if git had
+// described it as `text`; git is not run, so the date and time lines are
+// the fixed clock's, else the system clock's. The headers' times follow the
+// rules of a repository's.
+RepositoryOutcome StampFallback(const FoundRepository& tree, TextView text,
+                                const StampSettings& settings);
 
 }  // namespace verstamp

@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/source_date_epoch.h"
+#include "header/utc_clock.h"
 #include "templates/literal_escapes.h"
 
 namespace verstamp {

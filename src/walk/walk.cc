@@ -27,11 +27,12 @@ Result<WalkSummary> WalkTree(const NativeString& root, const WalkSettings& setti
     ParallelWalk walk(settings, scope, handlers);
     walk.WalkBelow(top);
   }
-  if (settings.include_root && top->holds_git) {
+  const auto& stamp_root = top->holds_git ? handlers.stamp : handlers.stamp_root_without_git;
+  if (settings.include_root && stamp_root) {
     const FoundRepository found =
         FindRepository(std::shared_ptr<const Directory>(top, &top->opening.value()), root,
                        std::nullopt, nullptr, nullptr);
-    handlers.stamp(found)();
+    stamp_root(found)();
   }
   return WalkSummary{.root_holds_git = top->holds_git};
 }

@@ -25,6 +25,10 @@ struct WalkHandlers {
   // because the process had no descriptor or handle left (its subtree is not
   // walked), with the system's reason; in the walk's order too.
   std::function<void(const NativeString& path, const NativeString& reason)> unwalked;
+  // With include_root, stamps a root that holds no ".git" (a release
+  // archive stamped with a text of the caller's), last, as `stamp` would
+  // stamp it; a root without ".git" is not stamped when this is empty.
+  std::function<WalkReport(const FoundRepository&)> stamp_root_without_git;
 };
 
 // Whether a directory below the root is left out, neither walked nor

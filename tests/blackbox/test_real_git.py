@@ -171,6 +171,27 @@ class RealWindowsGit(Tree):
                                              + windows_path(foreign) + b"'\n"), complaint)
         self.assertNoHeaders(foreign)
 
+    def test_commit_time_as_the_real_git_gives_it(self):
+        # Commit 6 of the fixture is 2024-01-06 10:00 UTC, already 7 January
+        # in the zone the run is given.
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        broken = self.make_repo("broken", commits=2)
+        commit = self.git(broken, "rev-parse", "HEAD")
+        os.remove(os.path.join(broken, b".git", b"objects", commit[:2].encode(),
+                               commit[2:].encode()))
+        status, out, err = self.run_verstamp(["--commit-time", self.root],
+                                             tz="Pacific/Kiritimati")
+        self.assertEqual(status, 0, err)
+        self.assertIn(b"v1.2-5-gdf90fe7\t", out)
+        wide = self.read(os.path.join(repo, b"version.h")).decode("utf-16-le")
+        self.assertIn('#define BUILD_DATE _T("2024-01-06")\r\n#define BUILD_TIME_T 1704535200\r\n',
+                      wide)
+        self.assertIn(b"verstamp: " + windows_path(broken) +
+                      b": HEAD's commit time cannot be read; the clock is used", err)
+        # The fixed clock, read in that zone.
+        self.assertIn('#define BUILD_DATE _T("2025-03-20")\r\n',
+                      self.read(os.path.join(broken, b"version.h")).decode("utf-16-le"))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -8,6 +8,7 @@ the program, which change exactly when something is compiled or linked."""
 
 import os
 import shutil
+import subprocess
 import tempfile
 
 import e2e
@@ -353,3 +354,40 @@ class PlainMakefile(BuildScenario):
     def clean_build(self):
         self.build("clean")
         return self.build()
+
+
+class ReleaseArchive(CMakeScenario):
+    """The sample as `git archive` exports it, no .git: the README's archive
+    recipe stamps it with FALLBACK, so it builds and shows that text."""
+
+    generator = "Ninja"
+    use = "package"
+    test_an_unchanged_tree_compiles_nothing = None
+    test_an_unchanged_tree_compiles_nothing_with_rebuild_on_change = None
+    test_a_new_commit_with_rebuild_on_change_recompiles_only_the_includer = None
+    test_a_new_commit_without_rebuild_on_change_compiles_nothing_until_a_clean_build = None
+    test_targets_that_share_a_root_share_its_stamp = None
+    test_a_root_is_stamped_with_one_set_of_options = None
+
+    def test_an_archive_builds_with_the_fallback_text(self):
+        sample = e2e.Sample(self)
+        archive = os.path.join(self.tmp, "archive")
+        os.makedirs(archive)
+        exported = subprocess.run(["git", "archive", "HEAD"], cwd=sample.path, env=self.env,
+                                  stdout=subprocess.PIPE, check=True).stdout
+        subprocess.run(["tar", "-x", "-C", archive], input=exported, check=True)
+        self.assertFalse(os.path.exists(os.path.join(archive, ".git")))
+        recipe = e2e.readme_block("cmake-archive")
+        with open(os.path.join(archive, "CMakeLists.txt"), "w") as f:
+            f.write("cmake_minimum_required(VERSION 3.25)\n" + recipe)
+        self.build_dir = os.path.join(self.tmp, "build")
+        e2e.run([e2e.CMAKE, "-S", archive, "-B", self.build_dir, "-G", self.generator,
+                 f"-DCMAKE_CXX_COMPILER={e2e.SAMPLE_CXX}", f"-DCMAKE_PREFIX_PATH={self.prefix}"],
+                env=self.env)
+        out = self.build()
+        self.assertStampRan(out, "1.4.0")
+        self.assertEqual(self.printed(), "1.4.0")
+        # A second build compiles nothing: the fallback headers are back-dated too.
+        before = self.outputs()
+        self.build()
+        self.assertEqual(e2e.changed(before, self.outputs()), set())

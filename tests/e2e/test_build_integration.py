@@ -47,6 +47,10 @@ class CMakeNinjaProjectLayoutDepsOutsideTheBuild(scenarios.FirstBuildOnly,
     deps_folder = "deps"
 
 
+class CMakeNinjaReleaseArchive(scenarios.ReleaseArchive):
+    pass
+
+
 class Makefile(scenarios.PlainMakefile):
     pass
 

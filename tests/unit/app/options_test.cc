@@ -171,6 +171,52 @@ TEST(ParseCommandLine, PruneNeedsAPatternThatNamesADirectory) {
   }
 }
 
+TEST(ParseCommandLine, CommitTimeAndFallback) {
+  EXPECT_FALSE(Parse({"src"}).options.commit_time);
+  EXPECT_TRUE(Parse({"src", "--commit-time"}).options.commit_time);
+  EXPECT_EQ(Parse({"src"}).options.fallback, std::nullopt);
+  const struct {
+    std::initializer_list<const char*> words;
+    std::optional<Text> fallback;
+  } cases[] = {
+      {{"--include-root", "--fallback", "1.2-rc", "src"}, u"1.2-rc"},
+      {{"--fallback=1.2", "src", "--include-root"}, u"1.2"},
+      // A value that looks like an option is still the value; the last one
+      // given counts.
+      {{"--include-root", "--fallback", "--strict", "src"}, u"--strict"},
+      {{"--include-root", "--fallback=1", "--fallback=2", "src"}, u"2"},
+      {{"--include-root", "--fallback", "v1\r\nv2", "src"}, u"v1"},
+  };
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = Parse(c.words);
+    ASSERT_EQ(parsed.action, Action::kStamp) << *c.words.begin();
+    EXPECT_EQ(parsed.options.fallback, c.fallback);
+    EXPECT_FALSE(parsed.options.strict);
+  }
+}
+
+TEST(ParseCommandLine, FallbackNeedsATextAndIncludeRoot) {
+  const NativeString needs_text = NativeFromAscii(
+      "verstamp: --fallback needs a TEXT whose first line is not empty; try --help\n");
+  const NativeString needs_include_root =
+      NativeFromAscii("verstamp: --fallback needs --include-root; try --help\n");
+  const struct {
+    std::initializer_list<const char*> words;
+    const NativeString& message;
+  } cases[] = {
+      {{"--include-root", "--fallback=", "src"}, needs_text},
+      {{"--include-root", "--fallback", "", "src"}, needs_text},
+      {{"--include-root", "--fallback", "\nv1", "src"}, needs_text},
+      {{"--include-root", "src", "--fallback"}, needs_text},
+      {{"--fallback", "v1", "src"}, needs_include_root},
+  };
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = Parse(c.words);
+    EXPECT_EQ(parsed.action, Action::kBadOption);
+    EXPECT_EQ(parsed.message, c.message);
+  }
+}
+
 TEST(ParseCommandLine, HideHeadersOnlyWhenAsked) {
   EXPECT_FALSE(Parse({"src"}).options.hide_headers);
   const ParsedCommandLine parsed = Parse({"--hide-headers", "--strict", "src"});

@@ -32,6 +32,24 @@ TEST(VersionTextFromLine, CleansOneLineOfOutput) {
   }
 }
 
+TEST(VersionTextFromArgument, TheFirstLineByTheSameRules) {
+  const struct {
+    std::string argument;
+    Text version;
+  } cases[] = {
+      {"1.2.0", u"1.2.0"},
+      {"1.2\r\nsecond", u"1.2"},
+      {"\nsecond", u""},
+      {"a\rb", u"ab"},
+      {std::string("ab\0cd", 5), u"ab"},
+      {std::string(2000, 'x'), Text(1023, u'x')},
+  };
+  for (const auto& c : cases) {
+    const NativeString argument(c.argument.begin(), c.argument.end());
+    EXPECT_EQ(VersionTextFromArgument(argument), c.version) << c.argument.substr(0, 40);
+  }
+}
+
 TEST(AbbreviatedHash, TakesSevenCharactersOrAll) {
   EXPECT_EQ(AbbreviatedHash(u"0123456789abcdef0123456789abcdef01234567"), Text(u"0123456"));
   EXPECT_EQ(AbbreviatedHash(u"abc"), Text(u"abc"));

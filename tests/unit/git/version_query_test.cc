@@ -133,6 +133,55 @@ TEST(QueryVersion, WithoutACeilingGitIsNotRun) {
   EXPECT_EQ(answer.runs_not_started, 0);
 }
 
+TEST(QueryCommitTime, OneRunMoreReadAsSeconds) {
+  const struct {
+    const char* name;
+    ChildResult log;
+    std::optional<std::int64_t> seconds;
+    int runs_not_started;
+    bool timed_out;
+  } cases[] = {
+      {"a commit", Answer(Status::kSucceeded, "1704535200\n"), 1704535200, 0, false},
+      {"before 1970", Answer(Status::kSucceeded, "-1\n"), -1, 0, false},
+      {"a HEAD that cannot be read", Answer(Status::kFailed, "", "fatal: bad object HEAD\n"),
+       std::nullopt, 0, false},
+      {"not a time", Answer(Status::kSucceeded, "gpg: Signature made\n"), std::nullopt, 0, false},
+      {"after 9999", Answer(Status::kSucceeded, "253402300800\n"), std::nullopt, 0, false},
+      {"not started", Answer(Status::kNotStarted), std::nullopt, 1, false},
+      {"timed out", Answer(Status::kTimedOut, "1704535200\n"), std::nullopt, 0, true},
+  };
+  const Directory directory;
+  for (const auto& c : cases) {
+    // Every command but describe gets the second answer.
+    const ScriptedGit git({}, c.log);
+    VersionAnswer answer;
+    answer.version = Text(u"v1-0-gabc1234");
+    const std::optional<std::int64_t> seconds = QueryCommitTime(
+        git, GitWorkTree{&directory, NativeFromAscii("/src"), std::chrono::milliseconds(5000)},
+        answer);
+    EXPECT_EQ(seconds, c.seconds) << c.name;
+    EXPECT_EQ(git.calls, std::vector<std::string>{"log -1 --no-show-signature --format=%ct HEAD "
+                                                  "2>null GIT_CEILING_DIRECTORIES=/src 5000"})
+        << c.name;
+    EXPECT_EQ(answer.runs_not_started, c.runs_not_started) << c.name;
+    EXPECT_EQ(answer.timed_out, c.timed_out) << c.name;
+    // Its complaint is no news: verstamp says the clock is used instead.
+    EXPECT_EQ(answer.git_errors, "") << c.name;
+    EXPECT_EQ(answer.version, Result<Text>(Text(u"v1-0-gabc1234"))) << c.name;
+  }
+}
+
+TEST(QueryCommitTime, WithoutACeilingGitIsNotRun) {
+  const ScriptedGit git({}, Answer(Status::kSucceeded, "1704535200\n"));
+  const Directory directory;
+  VersionAnswer answer;
+  EXPECT_EQ(
+      QueryCommitTime(git, GitWorkTree{&directory, std::nullopt, std::chrono::milliseconds(5000)},
+                      answer),
+      std::nullopt);
+  EXPECT_TRUE(git.calls.empty());
+}
+
 TEST(QueryVersion, DirtyAsksDescribeForTheMarkAndTheHashInOneRun) {
   const struct {
     const char* name;

@@ -140,5 +140,20 @@ TEST(HeaderValuesFor, HoldsEachLineValueUnescaped) {
   EXPECT_EQ(HeaderValuesFor(u"abc1234", kMarch20).ver_str, Text());
 }
 
+// The lines from ver_int to BUILD_MONTH, which depend on the clock alone.
+Text DateLines(const Text& header) {
+  const std::size_t start = header.find(u"#define ver_int");
+  return header.substr(start, header.find(u"#define ver_short_int") - start);
+}
+
+TEST(BuildFallbackHeaderText, AllOfTheTextDottedAndNoHash) {
+  const Text header = BuildFallbackHeaderText(u"1.2-rc\"1\"-gabc", kMarch20);
+  EXPECT_EQ(header.substr(0, header.find(u"#define ver_int")),
+            Text(u"#define ver_str _T(\"1.2.rc\\\"1\\\".gabc\")\r\n"
+                 u"#define ver_str_long _T(\"1.2-rc\\\"1\\\"-gabc\")\r\n"));
+  EXPECT_EQ(DateLines(header), DateLines(BuildHeaderText(u"v1-0-gabc1234", kMarch20)));
+  EXPECT_TRUE(header.ends_with(u"\r\n#define BUILD_MONTH 3\r\n#define ver_short_int 0\r\n"));
+}
+
 }  // namespace
 }  // namespace verstamp

@@ -1,18 +1,15 @@
-#include "app/source_date_epoch.h"
-
-#include "util/calendar.h"
+#include "util/epoch_seconds.h"
 
 namespace verstamp {
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
 // 0001-01-01 00:00:00 and 9999-12-31 23:59:59 UTC.
 constexpr std::int64_t kEarliest = -62135596800;
 constexpr std::int64_t kLatest = 253402300799;
 
 }  // namespace
 
-std::optional<std::int64_t> ParseSourceDateEpoch(std::string_view value) {
+std::optional<std::int64_t> ParseEpochSeconds(std::string_view value) {
   const bool negative = !value.empty() && value.front() == '-';
   if (negative) value.remove_prefix(1);
   if (value.empty()) return std::nullopt;
@@ -24,13 +21,6 @@ std::optional<std::int64_t> ParseSourceDateEpoch(std::string_view value) {
     if (magnitude > (negative ? -kEarliest : kLatest)) return std::nullopt;
   }
   return negative ? -magnitude : magnitude;
-}
-
-ClockReading UtcClockReading(std::int64_t seconds) {
-  std::int64_t days = seconds / kSecondsPerDay;
-  if (seconds % kSecondsPerDay < 0) --days;  // the day a moment before 1970 falls on
-  const CivilDate date = CivilDateFromDays(days);
-  return ClockReading{static_cast<int>(date.year), date.month, date.day, seconds};
 }
 
 }  // namespace verstamp
