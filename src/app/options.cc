@@ -8,6 +8,7 @@
 #include "git/version_line.h"
 #include "platform/name_rules.h"
 #include "platform/process.h"
+#include "templates/template_path.h"
 
 namespace verstamp {
 namespace {
@@ -78,6 +79,7 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
   const ValueOption git_timeout("--git-timeout", "");
   const ValueOption jobs("--jobs", "-j");
   const ValueOption prune("--prune", "");
+  const ValueOption template_option("--template", "");
   const ValueOption fallback("--fallback", "");
   const std::array<std::string_view, 2> describe_patterns = {"--match", "--exclude"};
   // A describe pattern option (its name; nothing for another argument), put
@@ -156,6 +158,24 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
         return parsed;
       }
       parsed.options.prune.push_back(*pattern);
+    } else if (const ValueOption::Match template_match =
+                   template_option.Take(arguments, next, value);
+               template_match != ValueOption::Match::kOther) {
+      if (template_match == ValueOption::Match::kValueMissing) {
+        parsed.action = Action::kBadOption;
+        parsed.message = NativeFromAscii("verstamp: --template needs a FILE.in; try --help\n");
+        return parsed;
+      }
+      auto output = TemplateOutputPath(std::basic_string_view<NativeChar>(value));
+      if (!output) {
+        parsed.action = Action::kBadOption;
+        parsed.message =
+            NativeFromAscii("verstamp: --template '") + value +
+            NativeFromAscii("' " + std::string(TemplatePathProblemText(output.error())) +
+                            "; try --help\n");
+        return parsed;
+      }
+      parsed.options.templates.push_back(TemplateSetting{value, std::move(*output)});
     } else if (const ValueOption::Match fallback_match = fallback.Take(arguments, next, value);
                fallback_match != ValueOption::Match::kOther) {
       Text text =
@@ -248,6 +268,11 @@ std::string UsageText() {
          "      --first-parent     follow only the first parent of each merge to the tag\n"
          "                         (the three are git describe's own options, given to it in\n"
          "                         the order they come; --match and --exclude may repeat)\n"
+         "      --template FILE.in\n"
+         "                         in each stamped repository that holds FILE.in (a path\n"
+         "                         relative to the repository), write FILE beside it with\n"
+         "                         each @NAME@ replaced by a version fact (see the manual);\n"
+         "                         may be given again\n"
          "      --prune PATTERN    neither walk nor stamp a directory whose name matches\n"
          "                         PATTERN, or whose path below ROOT does when PATTERN holds\n"
          "                         a '/'; *, ? and [...] as in the shell, letters of either\n"

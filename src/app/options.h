@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/native_string.h"
+#include "templates/template_path.h"
 #include "util/name_pattern.h"
 #include "util/text.h"
 
@@ -34,6 +35,9 @@ struct Options {
   // ("--match=PATTERN", "--exclude=PATTERN", "--first-parent"), in the order
   // of the command line.
   std::vector<std::string> describe_tag_options;
+  // The templates filled in each stamped repository (--template), each a
+  // path relative to the repository, as given, and the file it makes.
+  std::vector<TemplateSetting> templates;
   // How long one git may take before it is ended.
   int git_timeout_seconds = 60;
   // How many repositories are queried and stamped at once; nothing means as

@@ -60,6 +60,7 @@ void Show(const RepositoryOutcome& outcome, const Options& options) {
                              std::to_string(options.git_timeout_seconds) + " s in ") +
              outcome.path);
   }
+  for (const NativeString& message : outcome.template_messages) Complain(message);
   if (!options.quiet || CarriesMessage(outcome)) WriteToConsole(ConsoleLine(outcome));
 }
 
@@ -69,6 +70,7 @@ ExitStatus Stamp(const Options& options) {
   settings.commit_time = options.commit_time;
   settings.describe = DescribeSettings{options.dirty, options.describe_tag_options};
   settings.hide_headers = options.hide_headers;
+  settings.templates = options.templates;
   settings.git_time_limit = std::chrono::seconds(options.git_timeout_seconds);
   Result<std::optional<ClockReading>> fixed_clock = ReadSourceDateEpoch();
   if (!fixed_clock) {

@@ -74,6 +74,7 @@ void ShortenHashOnlyAnswer(const GitRunner& git, const GitWorkTree& work_tree,
       return;
     }
     hash = std::move(*full);
+    answer.commit = hash;
   }
   answer.version = AbbreviatedHash(hash) + mark;
 }
@@ -128,8 +129,15 @@ VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
   if (const std::optional<Text> hash =
           ReadFirstLine(git, work_tree, kRevParse, ErrorOutput::kCapture, answer)) {
     answer.version = AbbreviatedHash(*hash);
+    answer.commit = *hash;
   }
   return answer;
+}
+
+std::optional<Text> QueryCommitHash(const GitRunner& git, const GitWorkTree& work_tree,
+                                    VersionAnswer& answer) {
+  if (!work_tree.ceiling) return std::nullopt;
+  return ReadFirstLine(git, work_tree, kRevParse, ErrorOutput::kDiscard, answer);
 }
 
 std::optional<std::int64_t> QueryCommitTime(const GitRunner& git, const GitWorkTree& work_tree,

@@ -55,6 +55,9 @@ struct VersionAnswer {
   bool timed_out = false;
   // Whether git was not asked at all, for want of a ceiling.
   bool no_ceiling = false;
+  // HEAD's full hash, when the answer needed it (an untagged repository);
+  // nothing when git was not asked for it.
+  std::optional<Text> commit;
   // What the commit hash query wrote to its error output, to be shown with
   // the repository's line.
   std::string git_errors;
@@ -64,6 +67,11 @@ struct VersionAnswer {
 
 VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
                            const DescribeSettings& describe = {});
+
+// HEAD's full hash, asked of git as QueryVersion asks it, one run more; what
+// that run came to is added to `answer`. Nothing when git gives none.
+std::optional<Text> QueryCommitHash(const GitRunner& git, const GitWorkTree& work_tree,
+                                    VersionAnswer& answer);
 
 // HEAD's committer time, in seconds since 1970 (--commit-time), asked of git
 // as QueryVersion asks it, one run more; what that run came to (a git not

@@ -25,6 +25,24 @@ void AppendHeaderMessage(NativeString& line, HeaderOutcome outcome, std::string_
   AppendAscii(line, " ERROR");
 }
 
+void AppendTemplateMessage(NativeString& line, const TemplateOutcome& outcome) {
+  switch (outcome.kind) {
+    case TemplateOutcome::Kind::kWritten:
+      return;
+    case TemplateOutcome::Kind::kTemplateError:
+      AppendAscii(line, "template ");
+      break;
+    case TemplateOutcome::Kind::kNotCreated:
+      AppendAscii(line, "create ");
+      break;
+    case TemplateOutcome::Kind::kNotWritten:
+      AppendAscii(line, "write ");
+      break;
+  }
+  line += outcome.output;
+  AppendAscii(line, " ERROR");
+}
+
 // What ends every line: the repository's path after a tab.
 void AppendPathAndEnd(NativeString& line, const NativeString& path) {
   line.push_back('\t');
@@ -37,6 +55,9 @@ void AppendPathAndEnd(NativeString& line, const NativeString& path) {
 bool CarriesError(const RepositoryOutcome& outcome) {
   if (outcome.answer.runs_not_started > 0 || !outcome.answer.version) return true;
   if (outcome.hidden && !*outcome.hidden) return true;
+  for (const TemplateOutcome& one : outcome.templates) {
+    if (one.kind != TemplateOutcome::Kind::kWritten) return true;
+  }
   return outcome.headers && (outcome.headers->version_h != HeaderOutcome::kWritten ||
                              outcome.headers->version_mb_h != HeaderOutcome::kWritten);
 }
@@ -54,6 +75,7 @@ NativeString ConsoleLine(const RepositoryOutcome& outcome) {
     AppendHeaderMessage(line, outcome.headers->version_mb_h, "version_mb.h");
   }
   if (outcome.hidden && !*outcome.hidden) AppendAscii(line, "exclude ERROR");
+  for (const TemplateOutcome& one : outcome.templates) AppendTemplateMessage(line, one);
   AppendPathAndEnd(line, outcome.path);
   return line;
 }

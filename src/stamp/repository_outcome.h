@@ -6,6 +6,7 @@
 #include "header/header_files.h"
 #include "platform/failure.h"
 #include "platform/native_string.h"
+#include "stamp/template_files.h"
 
 namespace verstamp {
 
@@ -22,6 +23,10 @@ struct RepositoryOutcome {
   // Whether the headers were listed in the exclude file (HideHeaders);
   // nothing when they were not to be.
   std::optional<Result<void>> hidden;
+  // What became of each template the repository holds (--template), and
+  // what standard error says of them, after "verstamp: ".
+  std::vector<TemplateOutcome> templates;
+  std::vector<NativeString> template_messages;
 
   friend bool operator==(const RepositoryOutcome&, const RepositoryOutcome&) = default;
 };

@@ -1,13 +1,65 @@
 #include "stamp/stamp_repository.h"
 
+#include <algorithm>
+
 #include "exclude/hide_headers.h"
 #include "git/git_ceiling.h"
 #include "header/header_files.h"
 #include "header/header_text.h"
 #include "header/utc_clock.h"
+#include "stamp/template_files.h"
 
 namespace verstamp {
 namespace {
+
+// The facts the templates are filled from: describe's answer, the header
+// values of the same clock, and what git is asked besides only when a
+// template uses it.
+TemplateFacts FactsFor(TextView version, const ClockReading& clock, const TemplateNeeds& needs,
+                       const StampSettings& settings, const GitRunner& git,
+                       const GitWorkTree& work_tree, VersionAnswer& answer) {
+  TemplateFacts facts;
+  facts.header = HeaderValuesFor(version, clock);
+  DescribeParts parts = SplitDescribe(version);
+  facts.tagged = parts.tagged;
+  facts.tag = std::move(parts.tag);
+  facts.commits_since_tag = parts.commits_since_tag;
+  facts.commit_short = std::move(parts.commit_short);
+  facts.dirty = settings.describe.dirty && version.ends_with(u"-dirty");
+  if (needs.commit) {
+    if (!answer.commit) answer.commit = QueryCommitHash(git, work_tree, answer);
+    facts.commit = answer.commit.value_or(Text());
+  }
+  if (needs.commit_time) facts.commit_time = QueryCommitTime(git, work_tree, answer);
+  return facts;
+}
+
+// Fills and writes the templates the repository holds, after its headers.
+void StampTemplates(const FoundRepository& repository, const StampSettings& settings,
+                    const GitRunner& git, const GitWorkTree& work_tree, const ClockReading& clock,
+                    std::optional<FileTime> back_date, RepositoryOutcome& outcome) {
+  const Directory& directory = *repository.directory;
+  TemplateReport report =
+      ReadTemplates(directory, outcome.path, settings.templates, repository.release_wait);
+  if (!report.found.empty()) {
+    const TemplateFacts facts = FactsFor(*outcome.answer.version, clock, NeedsOf(report.found),
+                                         settings, git, work_tree, outcome.answer);
+    WriteTemplates(directory, report, outcome.path, facts, back_date, settings.rebuild_on_change,
+                   repository.release_wait);
+  }
+  // In the order of the command line, whichever step each one ended at.
+  const auto position = [&](const TemplateOutcome& one) {
+    return std::find_if(
+        settings.templates.begin(), settings.templates.end(),
+        [&](const TemplateSetting& setting) { return setting.output == one.output; });
+  };
+  std::stable_sort(report.outcomes.begin(), report.outcomes.end(),
+                   [&](const TemplateOutcome& a, const TemplateOutcome& b) {
+                     return position(a) < position(b);
+                   });
+  outcome.templates = std::move(report.outcomes);
+  outcome.template_messages = std::move(report.messages);
+}
 
 // The time the headers are back-dated to, read before anything is written
 // in the directory.
@@ -71,6 +123,9 @@ RepositoryOutcome StampRepository(const FoundRepository& repository, const Stamp
     if (settings.hide_headers && outcome.headers->version_h != HeaderOutcome::kForeign &&
         outcome.headers->version_mb_h != HeaderOutcome::kForeign) {
       outcome.hidden = HideHeaders(git, work_tree);
+    }
+    if (!settings.templates.empty()) {
+      StampTemplates(repository, settings, git, work_tree, clock, stamp.time, outcome);
     }
     PutBackDirectoryTime(directory, stamp);
   }

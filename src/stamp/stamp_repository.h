@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "git/version_query.h"
 #include "platform/clock.h"
@@ -10,6 +11,7 @@
 #include "platform/file_time.h"
 #include "platform/native_string.h"
 #include "stamp/repository_outcome.h"
+#include "templates/template_path.h"
 #include "util/release_wait.h"
 #include "walk/found_repository.h"
 
@@ -28,6 +30,8 @@ struct StampSettings {
   std::chrono::milliseconds git_time_limit{60'000};
   // List the headers in the repository's local exclude file (--hide-headers).
   bool hide_headers = false;
+  // The templates filled in each repository that holds them (--template).
+  std::vector<TemplateSetting> templates;
 };
 
 // Stamps one repository: asks git for its version and writes both headers.

@@ -58,6 +58,21 @@ BasicResult<NativeString, TemplatePathProblem> TemplateOutputPath(NativeView tem
   return NativeString(output);
 }
 
+std::vector<NativeString> RelativePathParts(NativeView path) {
+  std::vector<NativeString> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = start;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    const NativeView part = path.substr(start, end - start);
+    if (!part.empty() && !(part.size() == 1 && part[0] == NativeChar('.'))) {
+      parts.emplace_back(part);
+    }
+    start = end + 1;
+  }
+  return parts;
+}
+
 std::string_view TemplatePathProblemText(TemplatePathProblem problem) {
   switch (problem) {
     case TemplatePathProblem::kNoInSuffix:

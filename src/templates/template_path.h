@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "platform/native_string.h"
 #include "util/result.h"
@@ -26,6 +27,17 @@ enum class TemplatePathProblem {
 // repository or in one inside it.
 BasicResult<NativeString, TemplatePathProblem> TemplateOutputPath(
     std::basic_string_view<NativeChar> template_path);
+
+// The parts of a path taken relative to a repository, each folder and
+// then the file's name: split at "/" and "\\", without empty parts and ".".
+std::vector<NativeString> RelativePathParts(std::basic_string_view<NativeChar> path);
+
+// A --template: its path relative to each repository, as given, and the
+// path of the file it makes (TemplateOutputPath).
+struct TemplateSetting {
+  NativeString path;
+  NativeString output;
+};
 
 // What standard error says of the problem, after the path: "does not end in
 // .in", ...

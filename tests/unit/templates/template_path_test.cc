@@ -1,5 +1,7 @@
 #include "templates/template_path.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace verstamp {
@@ -71,6 +73,24 @@ TEST(TemplateOutputPath, ANameBeyondAsciiIsNoHeaderName) {
   path.push_back(static_cast<NativeChar>(0xC3));  // as bytes or as a UTF-16 unit
   path += NativeFromAscii("n.h.in");
   EXPECT_TRUE(TemplateOutputPath(path).has_value());
+}
+
+TEST(RelativePathParts, SplitsAtEitherSeparatorWithoutEmptyAndDotParts) {
+  struct PartsCase {
+    const char* path;
+    std::vector<const char*> parts;
+  };
+  const PartsCase cases[] = {
+      {"app.rc.in", {"app.rc.in"}},
+      {"res/app.rc.in", {"res", "app.rc.in"}},
+      {"res\\win//./app.rc.in", {"res", "win", "app.rc.in"}},
+      {"./.hidden/x.in", {".hidden", "x.in"}},
+  };
+  for (const PartsCase& c : cases) {
+    std::vector<NativeString> expected;
+    for (const char* part : c.parts) expected.push_back(NativeFromAscii(part));
+    EXPECT_EQ(RelativePathParts(NativeFromAscii(c.path)), expected) << c.path;
+  }
 }
 
 TEST(TemplatePathProblemText, SaysWhy) {

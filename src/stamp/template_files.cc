@@ -1,0 +1,163 @@
+#include "stamp/template_files.h"
+
+#include <algorithm>
+
+#include "platform/file.h"
+#include "templates/template_error.h"
+#include "templates/template_fill.h"
+#include "templates/template_path.h"
+
+namespace verstamp {
+namespace {
+
+// The largest template read: it is read whole, and one cut short would be
+// written out cut short.
+constexpr std::size_t kTemplateByteLimit = std::size_t{1} << 20;
+
+// Opens the folders of `parts` (all but the last) below `repository`: the
+// innermost, or no directory when there are none. Nothing when one is
+// missing; a refused one (a link, a file) is an error.
+Result<std::optional<std::optional<Directory>>> OpenFolders(const Directory& repository,
+                                                            const std::vector<NativeString>& parts,
+                                                            ReleaseWait* release_wait) {
+  std::optional<Directory> folder;
+  for (std::size_t part = 0; part + 1 < parts.size(); ++part) {
+    const Directory& parent = folder ? *folder : repository;
+    Result<Directory> opened = RetryAfterRelease(
+        release_wait, [&] { return OpenSubdirectory(parent, parts[part]); },
+        IsExhausted<Directory>);
+    if (!opened) {
+      if (!HasEntry(parent, parts[part])) return std::optional<std::optional<Directory>>();
+      return opened.error();
+    }
+    folder = std::move(*opened);
+  }
+  return std::optional<std::optional<Directory>>(std::move(folder));
+}
+
+ExistingFile Inspect(const Directory& folder, const NativeString& name, std::size_t limit,
+                     ReleaseWait* release_wait) {
+  return RetryAfterRelease(
+      release_wait, [&] { return InspectFile(folder, name, limit); },
+      [](const ExistingFile& existing) { return existing.exhausted; });
+}
+
+bool UsesAny(const std::vector<std::string>& names,
+             std::initializer_list<std::string_view> wanted) {
+  return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+    return std::find(wanted.begin(), wanted.end(), name) != wanted.end();
+  });
+}
+
+TemplateOutcome::Kind WriteOutput(const Directory& folder, const NativeString& name,
+                                  const std::string& bytes, std::optional<FileTime> back_date,
+                                  bool rebuild_on_change, ReleaseWait* release_wait) {
+  const ExistingFile existing = Inspect(folder, name, bytes.size() + 1, release_wait);
+  if (existing.kind == ExistingFile::Kind::kRefused) return TemplateOutcome::Kind::kNotCreated;
+  std::optional<FileTime> stamp = back_date;
+  if (rebuild_on_change) {
+    if (existing.kind != ExistingFile::Kind::kReadable || existing.head != bytes) {
+      stamp = std::nullopt;  // the time of writing
+    } else if (existing.modified) {
+      stamp = existing.modified;
+    }
+  }
+  const WriteOutcome written = RetryAfterRelease(
+      release_wait, [&] { return WriteReplacement(folder, name, bytes, existing, stamp); },
+      [](WriteOutcome outcome) { return outcome == WriteOutcome::kExhausted; });
+  switch (written) {
+    case WriteOutcome::kWritten:
+      return TemplateOutcome::Kind::kWritten;
+    case WriteOutcome::kNotCreated:
+    case WriteOutcome::kExhausted:
+      return TemplateOutcome::Kind::kNotCreated;
+    case WriteOutcome::kNotWritten:
+      break;
+  }
+  return TemplateOutcome::Kind::kNotWritten;
+}
+
+}  // namespace
+
+TemplateReport ReadTemplates(const Directory& repository, const NativeString& path,
+                             const std::vector<TemplateSetting>& settings,
+                             ReleaseWait* release_wait) {
+  TemplateReport report;
+  for (const TemplateSetting& setting : settings) {
+    const std::vector<NativeString> parts = RelativePathParts(setting.path);
+    const NativeString shown = JoinPath(path, setting.path);
+    const auto fail = [&](std::string_view reason) {
+      report.outcomes.push_back(
+          TemplateOutcome{setting.output, TemplateOutcome::Kind::kTemplateError});
+      report.messages.push_back(shown + NativeFromAscii(": ") + NativeFromAscii(reason));
+    };
+    Result<std::optional<std::optional<Directory>>> opened =
+        OpenFolders(repository, parts, release_wait);
+    if (!opened) {
+      fail("a folder of its path is a link or no directory");
+      continue;
+    }
+    if (!*opened) continue;
+    std::optional<Directory>& folder = **opened;
+    const ExistingFile existing =
+        Inspect(folder ? *folder : repository, parts.back(), kTemplateByteLimit + 1, release_wait);
+    if (existing.kind == ExistingFile::Kind::kMissing) continue;
+    if (existing.kind == ExistingFile::Kind::kRefused) {
+      fail("not read: a link, not a regular file, or not readable");
+      continue;
+    }
+    if (existing.head.size() > kTemplateByteLimit) {
+      fail("larger than 1 MiB");
+      continue;
+    }
+    BasicResult<DecodedTemplate, TemplateError> decoded = DecodeTemplate(existing.head);
+    if (!decoded) {
+      fail(TemplateErrorText(decoded.error()));
+      continue;
+    }
+    report.found.push_back(FoundTemplate{&setting, std::move(folder), std::move(*decoded)});
+  }
+  return report;
+}
+
+TemplateNeeds NeedsOf(const std::vector<FoundTemplate>& found) {
+  TemplateNeeds needs;
+  for (const FoundTemplate& one : found) {
+    const std::vector<std::string> names = NamesUsed(one.decoded.text);
+    needs.commit = needs.commit || UsesAny(names, {"COMMIT", "COMMIT_C", "COMMIT_RC"});
+    needs.commit_time = needs.commit_time || UsesAny(names, {"COMMIT_TIME_T", "COMMIT_DATE",
+                                                             "COMMIT_DATE_C", "COMMIT_DATE_RC"});
+  }
+  return needs;
+}
+
+void WriteTemplates(const Directory& repository, TemplateReport& report, const NativeString& path,
+                    const TemplateFacts& facts, std::optional<FileTime> back_date,
+                    bool rebuild_on_change, ReleaseWait* release_wait) {
+  const std::vector<TemplateValue> values = TemplateValues(facts);
+  for (FoundTemplate& one : report.found) {
+    const TemplateSetting& setting = *one.setting;
+    BasicResult<FilledTemplate, TemplateError> filled = FillTemplate(one.decoded, values);
+    if (!filled) {
+      report.outcomes.push_back(
+          TemplateOutcome{setting.output, TemplateOutcome::Kind::kTemplateError});
+      report.messages.push_back(JoinPath(path, setting.path) + NativeFromAscii(": ") +
+                                NativeFromAscii(TemplateErrorText(filled.error())));
+      continue;
+    }
+    for (const std::string& warning : filled->warnings) {
+      NativeString message = path + NativeFromAscii(": ") + NativeFromAscii(warning);
+      if (std::find(report.messages.begin(), report.messages.end(), message) ==
+          report.messages.end()) {
+        report.messages.push_back(std::move(message));
+      }
+    }
+    const NativeString name = RelativePathParts(setting.output).back();
+    report.outcomes.push_back(TemplateOutcome{
+        setting.output, WriteOutput(one.folder ? *one.folder : repository, name, filled->bytes,
+                                    back_date, rebuild_on_change, release_wait)});
+  }
+  report.found.clear();
+}
+
+}  // namespace verstamp
