@@ -11,6 +11,7 @@ avoid, and prints the ratios with their targets:
   under Wine, when the windows preset is built: verstamp.exe default vs -j 1
   verstamp --dirty  vs  the default run, against what git's own
                         describe --dirty costs over a plain describe
+  verstamp --template, one template per repository  vs  the default run
 
 The tree holds 200 git repositories of 40 commits each (20 of them with a
 nested repository inside, as an unregistered submodule), most tagged some
@@ -370,6 +371,30 @@ def dirty_git_calls(repositories):
             for repository in repositories]
 
 
+TEMPLATE_NAME = "bench_version.txt.in"
+TEMPLATE_TEXT = ("version @VER_STR_LONG@ (@VER_MAJOR@.@VER_MINOR@.@VER_PATCH@.@VER_COMMITS@)\n"
+                 "built @BUILD_DATE@ from @COMMIT_SHORT@\n")
+
+
+def measure_templates(verstamp, root, repositories, env, runs):
+    """The default run and the same run with one template in every
+    repository; the templates and what they made are removed after."""
+    made = []
+    try:
+        for repository in repositories:
+            template = os.path.join(root, repository, TEMPLATE_NAME)
+            with open(template, "w") as f:
+                f.write(TEMPLATE_TEXT)
+            made += [template, template[:-len(".in")]]
+        return interleaved_medians(
+            [Timed([verstamp, root], options={"env": env}),
+             Timed([verstamp, "--template", TEMPLATE_NAME, root], options={"env": env})], runs)
+    finally:
+        for path in made:
+            if os.path.exists(path):
+                os.remove(path)
+
+
 def git_call_commands(work, root, calls, env, processes, name="git_calls"):
     """The calls one after the other and spread over all cores, each from one
     program that starts nothing else, so that the figures are git's."""
@@ -545,6 +570,11 @@ def main():
                 [Timed([verstamp, stamp_root], options={"env": env}),
                  Timed([verstamp, "--dirty", stamp_root], options={"env": env}),
                  git_serial_command, git_dirty_command], runs)
+        # One template per repository against the default run: what filling
+        # and writing a third file costs, with no extra git call.
+        templated = None
+        if accepts_option([verstamp], "--template"):
+            templated = measure_templates(verstamp, stamp_root, repositories, env, runs)
         walk, find_plain = interleaved_medians(
             [Timed([verstamp, plain_root], options={"env": env}),
              Timed(["find", plain_root, "-type", "d"])], runs)
@@ -611,7 +641,16 @@ def main():
         dirty_row.target = round(dirty_git / plain_git * 1.05, 2)
         dirty_row.top, dirty_row.bottom = seconds_text(dirty_run), seconds_text(plain_run)
         dirty_row.value = dirty_run / plain_run
-    print_table(rows + [memory_row, wine_row, dirty_row])
+    template_row = Row("verstamp --template (one per repository) / default", 1.10)
+    if templated is None:
+        template_row.skipped = "skipped: this verstamp takes no --template"
+    else:
+        print(f"--template: verstamp {seconds_text(templated[1])} against "
+              f"{seconds_text(templated[0])}")
+        template_row.top, template_row.bottom = (seconds_text(templated[1]),
+                                                 seconds_text(templated[0]))
+        template_row.value = templated[1] / templated[0]
+    print_table(rows + [memory_row, wine_row, dirty_row, template_row])
     if processes <= 2:
         print(f"note: this run may use {processes} cores; the parallel targets assume many: "
               "the git calls cannot spread, and the default run comes near -j 1")
