@@ -138,13 +138,17 @@ Text BuildHeaderText(TextView version, const ClockReading& clock) {
   return HeaderTextOf(HeaderValuesFor(version, clock));
 }
 
-Text BuildFallbackHeaderText(TextView text, const ClockReading& clock) {
+HeaderValues FallbackHeaderValuesFor(TextView text, const ClockReading& clock) {
   // The text stands for the whole of describe's answer: it is dotted as a
   // whole, and there is no hash to take a number from.
   HeaderValues values = HeaderValuesFor(text, clock);
   values.ver_str = Dotted(text);
   values.ver_short_int = Formatted("%u", 0U);
-  return HeaderTextOf(values);
+  return values;
+}
+
+Text BuildFallbackHeaderText(TextView text, const ClockReading& clock) {
+  return HeaderTextOf(FallbackHeaderValuesFor(text, clock));
 }
 
 }  // namespace verstamp

@@ -57,4 +57,7 @@ Text BuildHeaderText(TextView version, const ClockReading& clock);
 // hash.
 Text BuildFallbackHeaderText(TextView text, const ClockReading& clock);
 
+// The values of those lines, for the templates of a root stamped so.
+HeaderValues FallbackHeaderValuesFor(TextView text, const ClockReading& clock);
+
 }  // namespace verstamp

@@ -34,18 +34,19 @@ TemplateFacts FactsFor(TextView version, const ClockReading& clock, const Templa
   return facts;
 }
 
-// Fills and writes the templates the repository holds, after its headers.
-void StampTemplates(const FoundRepository& repository, const StampSettings& settings,
-                    const GitRunner& git, const GitWorkTree& work_tree, const ClockReading& clock,
-                    std::optional<FileTime> back_date, RepositoryOutcome& outcome) {
-  const Directory& directory = *repository.directory;
+// Fills and writes the templates the tree holds, after its headers, from
+// the facts `make_facts` gives for what the found templates need.
+template <typename MakeFacts>
+void StampTemplates(const FoundRepository& tree, const StampSettings& settings,
+                    std::optional<FileTime> back_date, MakeFacts make_facts,
+                    RepositoryOutcome& outcome) {
+  const Directory& directory = *tree.directory;
   TemplateReport report =
-      ReadTemplates(directory, outcome.path, settings.templates, repository.release_wait);
+      ReadTemplates(directory, outcome.path, settings.templates, tree.release_wait);
   if (!report.found.empty()) {
-    const TemplateFacts facts = FactsFor(*outcome.answer.version, clock, NeedsOf(report.found),
-                                         settings, git, work_tree, outcome.answer);
+    const TemplateFacts facts = make_facts(NeedsOf(report.found));
     WriteTemplates(directory, report, outcome.path, facts, back_date, settings.rebuild_on_change,
-                   repository.release_wait);
+                   tree.release_wait);
   }
   // In the order of the command line, whichever step each one ended at.
   const auto position = [&](const TemplateOutcome& one) {
@@ -125,7 +126,12 @@ RepositoryOutcome StampRepository(const FoundRepository& repository, const Stamp
       outcome.hidden = HideHeaders(git, work_tree);
     }
     if (!settings.templates.empty()) {
-      StampTemplates(repository, settings, git, work_tree, clock, stamp.time, outcome);
+      StampTemplates(
+          repository, settings, stamp.time,
+          [&](const TemplateNeeds& needs) {
+            return FactsFor(*version, clock, needs, settings, git, work_tree, outcome.answer);
+          },
+          outcome);
     }
     PutBackDirectoryTime(directory, stamp);
   }
@@ -143,6 +149,20 @@ RepositoryOutcome StampFallback(const FoundRepository& tree, TextView text,
   // Without .git there is no exclude file to hide the headers in.
   outcome.headers =
       WriteHeaders(directory, tree, stamp, text, BuildFallbackHeaderText(text, clock), settings);
+  if (!settings.templates.empty()) {
+    StampTemplates(
+        tree, settings, stamp.time,
+        [&](const TemplateNeeds& /*needs*/) {
+          // The text names a release, as a tag would: its numbers are the
+          // version's fields. There is no commit, and git is not asked.
+          TemplateFacts facts;
+          facts.header = FallbackHeaderValuesFor(text, clock);
+          facts.tag = Text(text);
+          facts.tagged = true;
+          return facts;
+        },
+        outcome);
+  }
   PutBackDirectoryTime(directory, stamp);
   return outcome;
 }

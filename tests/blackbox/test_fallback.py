@@ -61,6 +61,20 @@ class Fallback(Tree):
                     export, '#include "version_mb.h"\n'
                     f"static_assert(sizeof mb_ver_str_long == {len(version) + 1}, \"text\");\n"))
 
+    def test_templates_of_an_archive_take_the_text_as_the_tag(self):
+        export = self.export()
+        template = (b"@VER_STR_LONG@|@VER_STR@|@VER_TAG@|@VER_MAJOR@.@VER_MINOR@.@VER_PATCH@."
+                    b"@VER_COMMITS@|@TAGGED@|@DIRTY@|@COMMIT@|@COMMIT_SHORT@|@COMMIT_TIME_T@\n")
+        with open(os.path.join(export, b"version.txt.in"), "wb") as f:
+            f.write(template)
+        status, out, err = self.run_verstamp(
+            ["--include-root", "--fallback", "2.5.1-rc3", "--template", "version.txt.in", export])
+        self.assertEqual((status, err), (0, b""))
+        self.assertEqual(out, self.line(b"2.5.1-rc3", export))
+        # No commit: the names of one are empty, its time 0; git is not run.
+        with open(os.path.join(export, b"version.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"2.5.1-rc3|2.5.1.rc3|2.5.1-rc3|2.5.1.0|1|0|||0\n")
+
     def test_a_root_with_git_is_described_by_git(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
         self.assertEqual(self.stamp("--include-root", "--fallback=9.9", repo),
