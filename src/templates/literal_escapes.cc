@@ -8,6 +8,11 @@ bool IsControl(char16_t unit) { return unit < 0x20 || unit == 0x7F; }
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+// C allows no universal character name below U+00A0 but $, @ and `: the C1
+// controls U+0080 to U+009F have no \u spelling a C compiler takes, and no
+// one escape names them in both "..." and L"...".
+bool IsC1Control(char16_t unit) { return unit >= 0x80 && unit <= 0x9F; }
+
 // Three digits, so that a digit after it never joins it in C.
 void AppendOctalEscape(Text& out, char16_t unit) {
   out.push_back(u'\\');
@@ -45,7 +50,8 @@ Text EscapeForCLiteral(TextView text) {
       ++i;
     } else {
       escaped.append(u"\\u");
-      AppendHex(escaped, IsHighSurrogate(unit) || IsLowSurrogate(unit) ? 0xFFFD : unit, 4);
+      const bool unnamed = IsHighSurrogate(unit) || IsLowSurrogate(unit) || IsC1Control(unit);
+      AppendHex(escaped, unnamed ? 0xFFFD : unit, 4);
     }
   }
   return escaped;

@@ -23,6 +23,9 @@ TEST(EscapeForCLiteral, EscapesToAscii) {
       {u"caf\u00e9 \u20ac", u"caf\\u00E9 \\u20AC"},
       {u"\U0001F600", u"\\U0001F600"},
       {u"a\xd800z", u"a\\uFFFDz"},  // an unpaired surrogate
+      // A C1 control, which C takes in no \u form (a tag may hold one).
+      {u"v1\x85", u"v1\\uFFFD"},
+      {u"\x9f\xa0", u"\\uFFFD\\u00A0"},
       {u"", u""},
   };
   for (const EscapeCase& c : cases) {
