@@ -9,9 +9,10 @@ profile=${1:-test}
 packages=(cmake ninja-build g++ git)
 if [ "$profile" = test ]; then
   packages+=(libgtest-dev python3 faketime util-linux)
-  # The Windows build: MinGW-w64, GoogleTest's sources to build with it, and
+  # The Windows build: MinGW-w64 (and its windres for the version resource
+  # the end-to-end suite builds), GoogleTest's sources to build with it, and
   # Wine (64-bit) to run it.
-  packages+=(g++-mingw-w64-x86-64 googletest wine wine64)
+  packages+=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 googletest wine wine64)
   # The packages and the end-to-end suite: dpkg-shlibdeps (dpkg-dev) and
   # file for the .deb's dependencies, make for the Makefile builds, groff
   # and mandoc to check the man page, lintian to check the .deb.

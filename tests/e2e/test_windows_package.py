@@ -1,9 +1,11 @@
-"""The Windows zip of the `package` target, and a program built with
-MinGW-w64 that prints the wide version from version.h: the zip's contents
-and checksum, and its verstamp.exe, unzipped into a folder of the test's
-own, run under Wine with the stand-in git. Runs in the windows build."""
+"""The Windows zip of the `package` target, a program built with MinGW-w64
+that prints the wide version from version.h, and one that carries the
+README's version resource: the zip's contents and checksum, and its
+verstamp.exe, unzipped into a folder of the test's own, run under Wine with
+the stand-in git. Runs in the windows build."""
 
 import os
+import shutil
 import subprocess
 import unittest
 import zipfile
@@ -39,6 +41,25 @@ int _tmain() {
 """
 
 
+# The README's version resource, and a program that reads it back.
+RC_TEMPLATE = e2e.readme_block("rc-template")
+RC_MAIN_C = "int main(void) { return 0; }\n"
+VERSION_INFO_PROBE = os.path.join(e2e.HERE, "version_info_probe.c")
+WINDRES = shutil.which("x86_64-w64-mingw32-windres")
+
+
+def run_under_wine(test, program, *args):
+    """Runs a Windows program under Wine with the stand-in as its git; fails
+    the test unless it exits with 0, returns its standard output bytes."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith("GIT_")}
+    env.update(WINEPATH=harness.windows_search_path(test.git_bin), LC_ALL="C.UTF-8")
+    result = subprocess.run([harness.WINE, program, *map(harness.windows_path, args)],
+                            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, timeout=120)
+    test.assertEqual(result.returncode, 0, result.stderr)
+    return result.stdout
+
+
 @unittest.skipUnless(harness.ON_WINDOWS, "windows build only")
 class WindowsZip(harness.Tree):
     def setUp(self):
@@ -50,15 +71,7 @@ class WindowsZip(harness.Tree):
         self.exe = os.path.join(self.unzipped, "bin", "verstamp.exe")
 
     def wine(self, program, *args):
-        """Runs a Windows program under Wine with the stand-in as its git;
-        returns (status, standard output bytes)."""
-        env = {k: v for k, v in os.environ.items() if not k.startswith("GIT_")}
-        env.update(WINEPATH=harness.windows_search_path(self.git_bin), LC_ALL="C.UTF-8")
-        result = subprocess.run([harness.WINE, program, *map(harness.windows_path, args)],
-                                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, timeout=120)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        return result.stdout
+        return run_under_wine(self, program, *args)
 
     def test_it_holds_the_program_docs_and_cmake_package_in_one_folder(self):
         self.assertEqual(sorted(self.names), sorted(f"{TOP}/{path}" for path in LAYOUT))
@@ -108,6 +121,56 @@ class WindowsZip(harness.Tree):
         program = os.path.join(self.tmp, "app.exe")
         e2e.run([e2e.MINGW_CXX, "-municode", "-static", *objects, "-o", program])
         self.assertEqual(self.wine(program), f"{version}\r\n".encode())
+
+
+@unittest.skipUnless(harness.ON_WINDOWS, "windows build only")
+@unittest.skipUnless(WINDRES, "x86_64-w64-mingw32-windres (binutils-mingw-w64) is not installed")
+class VersionResource(harness.Tree):
+    class Sample(e2e.Sample):
+        """A C program with the README's version.rc.in, tagged `tag`."""
+
+        def __init__(self, tree, tag):
+            self.TAG = tag
+            super().__init__(tree, files={"main.c": RC_MAIN_C, "version.rc.in": RC_TEMPLATE,
+                                          ".gitignore": e2e.GITIGNORE + "/version.rc\n"})
+
+    def setUp(self):
+        super().setUp()
+        self.probe = os.path.join(self.tmp, "probe.exe")
+        e2e.run([e2e.MINGW_CXX, "-x", "c", "-municode", "-static", VERSION_INFO_PROBE,
+                 "-x", "none", "-lversion", "-o", self.probe])
+
+    def program_with_resource(self, sample):
+        """Stamps the sample with its template, builds it with the
+        resource linked in and returns what the probe reads of it."""
+        run_under_wine(self, e2e.VERSTAMP, "--include-root", "--template", "version.rc.in",
+                       sample.path)
+        resource = os.path.join(self.tmp, "version_rc.o")
+        e2e.run([WINDRES, os.path.join(sample.path, "version.rc"), "-O", "coff",
+                 "-o", resource])
+        program = os.path.join(self.tmp, "app.exe")
+        e2e.run([e2e.MINGW_CXX, "-x", "c", os.path.join(sample.path, "main.c"),
+                 "-x", "none", resource, "-static", "-o", program])
+        return run_under_wine(self, self.probe, program).decode().splitlines()
+
+    def test_the_program_carries_the_tag_numbers_and_the_long_version(self):
+        sample = self.Sample(self, "v2.7.3")
+        for _ in range(4):
+            sample.commit()
+        version = sample.describe()
+        self.assertTrue(version.startswith("v2.7.3-4-g"), version)
+        self.assertEqual(self.program_with_resource(sample),
+                         ["FILEVERSION 2,7,3,4", "PRODUCTVERSION 2,7,3,4",
+                          f"FileVersion {version}", f"ProductVersion {version}"])
+
+    def test_a_tag_holding_a_quote_reads_back_with_the_quote(self):
+        sample = self.Sample(self, 'v1"q')
+        sample.commit()
+        version = sample.describe()
+        self.assertTrue(version.startswith('v1"q-1-g'), version)
+        self.assertEqual(self.program_with_resource(sample),
+                         ["FILEVERSION 1,0,0,1", "PRODUCTVERSION 1,0,0,1",
+                          f"FileVersion {version}", f"ProductVersion {version}"])
 
 
 if __name__ == "__main__":
