@@ -129,10 +129,11 @@ class VersionResource(harness.Tree):
     class Sample(e2e.Sample):
         """A C program with the README's version.rc.in, tagged `tag`."""
 
-        def __init__(self, tree, tag):
+        def __init__(self, tree, name, tag):
             self.TAG = tag
-            super().__init__(tree, files={"main.c": RC_MAIN_C, "version.rc.in": RC_TEMPLATE,
-                                          ".gitignore": e2e.GITIGNORE + "/version.rc\n"})
+            super().__init__(tree, name, files={
+                "main.c": RC_MAIN_C, "version.rc.in": RC_TEMPLATE,
+                ".gitignore": e2e.GITIGNORE + "/version.rc\n/app.exe\n"})
 
     def setUp(self):
         super().setUp()
@@ -145,32 +146,28 @@ class VersionResource(harness.Tree):
         resource linked in and returns what the probe reads of it."""
         run_under_wine(self, e2e.VERSTAMP, "--include-root", "--template", "version.rc.in",
                        sample.path)
-        resource = os.path.join(self.tmp, "version_rc.o")
+        resource = os.path.join(sample.path, "version_rc.o")
         e2e.run([WINDRES, os.path.join(sample.path, "version.rc"), "-O", "coff",
                  "-o", resource])
-        program = os.path.join(self.tmp, "app.exe")
+        program = os.path.join(sample.path, "app.exe")
         e2e.run([e2e.MINGW_CXX, "-x", "c", os.path.join(sample.path, "main.c"),
                  "-x", "none", resource, "-static", "-o", program])
         return run_under_wine(self, self.probe, program).decode().splitlines()
 
     def test_the_program_carries_the_tag_numbers_and_the_long_version(self):
-        sample = self.Sample(self, "v2.7.3")
-        for _ in range(4):
-            sample.commit()
-        version = sample.describe()
-        self.assertTrue(version.startswith("v2.7.3-4-g"), version)
-        self.assertEqual(self.program_with_resource(sample),
-                         ["FILEVERSION 2,7,3,4", "PRODUCTVERSION 2,7,3,4",
-                          f"FileVersion {version}", f"ProductVersion {version}"])
-
-    def test_a_tag_holding_a_quote_reads_back_with_the_quote(self):
-        sample = self.Sample(self, 'v1"q')
-        sample.commit()
-        version = sample.describe()
-        self.assertTrue(version.startswith('v1"q-1-g'), version)
-        self.assertEqual(self.program_with_resource(sample),
-                         ["FILEVERSION 1,0,0,1", "PRODUCTVERSION 1,0,0,1",
-                          f"FileVersion {version}", f"ProductVersion {version}"])
+        # (tag, commits after it, the numbers read back); a quote in the
+        # tag must reach the string whole.
+        for number, (tag, commits, numbers) in enumerate((("v2.7.3", 4, "2,7,3,4"),
+                                                          ('v1"q', 1, "1,0,0,1"))):
+            with self.subTest(tag=tag):
+                sample = self.Sample(self, f"sample{number}", tag)
+                for _ in range(commits):
+                    sample.commit()
+                version = sample.describe()
+                self.assertTrue(version.startswith(f"{tag}-{commits}-g"), version)
+                self.assertEqual(self.program_with_resource(sample),
+                                 [f"FILEVERSION {numbers}", f"PRODUCTVERSION {numbers}",
+                                  f"FileVersion {version}", f"ProductVersion {version}"])
 
 
 if __name__ == "__main__":
