@@ -89,8 +89,10 @@ class EndlessOutput(StandInTree):
         self.write_script(self.git_program,
                           "#!/bin/sh\nyes v1.2-5-gdf90fe7 | head -c 2147483648\n")
         repo = self.fake_repo("app")
-        run = subprocess.Popen([self.verstamp_path(), self.root], env=self.run_env(self.env),
-                               stdout=subprocess.PIPE)
+        # What is checked is memory, not time: a sanitizer build on a busy
+        # machine may take longer than the default limit to read it all.
+        run = subprocess.Popen([self.verstamp_path(), "--git-timeout", "900", self.root],
+                               env=self.run_env(self.env), stdout=subprocess.PIPE)
         out = run.stdout.read()
         _, status, usage = os.wait4(run.pid, 0)
         run.stdout.close()
