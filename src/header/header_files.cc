@@ -5,6 +5,7 @@
 #include "git/version_line.h"
 #include "header/existing_header.h"
 #include "header/narrow_header.h"
+#include "header/replacement.h"
 #include "platform/file.h"
 
 namespace verstamp {
@@ -45,18 +46,10 @@ HeaderOutcome WriteHeader(const Directory& repository, const NativeString& name,
   if (existing.kind == ExistingFile::Kind::kRefused) return HeaderOutcome::kNotCreated;
   const bool readable = existing.kind == ExistingFile::Kind::kReadable;
   if (readable && !kind.is_own(existing.head)) return HeaderOutcome::kForeign;
-  std::optional<FileTime> stamp = times.back_date;
-  if (times.rebuild_on_change) {
-    if (!readable || !kind.holds_version(existing.head, version)) {
-      stamp = std::nullopt;  // the time of writing
-    } else if (existing.modified) {
-      stamp = existing.modified;
-    }
-  }
-  // Nothing was made: the replacement starts again.
-  const WriteOutcome written = RetryAfterRelease(
-      release_wait, [&] { return WriteReplacement(repository, name, bytes, existing, stamp); },
-      [](WriteOutcome outcome) { return outcome == WriteOutcome::kExhausted; });
+  const std::optional<FileTime> stamp =
+      ReplacementTime(times.back_date, times.rebuild_on_change,
+                      readable && kind.holds_version(existing.head, version), existing);
+  const WriteOutcome written = ReplaceWhole(repository, name, bytes, existing, stamp, release_wait);
   switch (written) {
     case WriteOutcome::kWritten:
       return HeaderOutcome::kWritten;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "header/replacement.h"
 #include "platform/file.h"
 #include "templates/template_error.h"
 #include "templates/template_fill.h"
@@ -54,17 +55,9 @@ TemplateOutcome::Kind WriteOutput(const Directory& folder, const NativeString& n
                                   bool rebuild_on_change, ReleaseWait* release_wait) {
   const ExistingFile existing = Inspect(folder, name, bytes.size() + 1, release_wait);
   if (existing.kind == ExistingFile::Kind::kRefused) return TemplateOutcome::Kind::kNotCreated;
-  std::optional<FileTime> stamp = back_date;
-  if (rebuild_on_change) {
-    if (existing.kind != ExistingFile::Kind::kReadable || existing.head != bytes) {
-      stamp = std::nullopt;  // the time of writing
-    } else if (existing.modified) {
-      stamp = existing.modified;
-    }
-  }
-  const WriteOutcome written = RetryAfterRelease(
-      release_wait, [&] { return WriteReplacement(folder, name, bytes, existing, stamp); },
-      [](WriteOutcome outcome) { return outcome == WriteOutcome::kExhausted; });
+  const std::optional<FileTime> stamp =
+      ReplacementTime(back_date, rebuild_on_change, existing.head == bytes, existing);
+  const WriteOutcome written = ReplaceWhole(folder, name, bytes, existing, stamp, release_wait);
   switch (written) {
     case WriteOutcome::kWritten:
       return TemplateOutcome::Kind::kWritten;

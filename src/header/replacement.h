@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/directory.h"
+#include "platform/file.h"
+#include "platform/file_time.h"
+#include "util/release_wait.h"
+
+namespace verstamp {
+
+// The time a replaced file gets: `back_date`; under --rebuild-on-change the
+// time of writing (nothing) when what it holds changes or it did not exist,
+// and its own modification time when it already holds what is written.
+inline std::optional<FileTime> ReplacementTime(std::optional<FileTime> back_date,
+                                               bool rebuild_on_change, bool holds_the_same,
+                                               const ExistingFile& existing) {
+  if (!rebuild_on_change) return back_date;
+  if (existing.kind != ExistingFile::Kind::kReadable || !holds_the_same) return std::nullopt;
+  return existing.modified ? existing.modified : back_date;
+}
+
+// WriteReplacement, started again while it failed only for want of a
+// descriptor and another job gives one back (see ReleaseWait).
+inline WriteOutcome ReplaceWhole(const Directory& directory, const NativeString& name,
+                                 std::string_view bytes, const ExistingFile& existing,
+                                 std::optional<FileTime> time, ReleaseWait* release_wait) {
+  return RetryAfterRelease(
+      release_wait, [&] { return WriteReplacement(directory, name, bytes, existing, time); },
+      [](WriteOutcome outcome) { return outcome == WriteOutcome::kExhausted; });
+}
+
+}  // namespace verstamp
