@@ -43,13 +43,6 @@ ExistingFile Inspect(const Directory& folder, const NativeString& name, std::siz
       [](const ExistingFile& existing) { return existing.exhausted; });
 }
 
-bool UsesAny(const std::vector<std::string>& names,
-             std::initializer_list<std::string_view> wanted) {
-  return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-    return std::find(wanted.begin(), wanted.end(), name) != wanted.end();
-  });
-}
-
 TemplateOutcome::Kind WriteOutput(const Directory& folder, const NativeString& name,
                                   const std::string& bytes, std::optional<FileTime> back_date,
                                   bool rebuild_on_change, ReleaseWait* release_wait) {
@@ -117,9 +110,9 @@ TemplateNeeds NeedsOf(const std::vector<FoundTemplate>& found) {
   TemplateNeeds needs;
   for (const FoundTemplate& one : found) {
     const std::vector<std::string> names = NamesUsed(one.decoded.text);
-    needs.commit = needs.commit || UsesAny(names, {"COMMIT", "COMMIT_C", "COMMIT_RC"});
-    needs.commit_time = needs.commit_time || UsesAny(names, {"COMMIT_TIME_T", "COMMIT_DATE",
-                                                             "COMMIT_DATE_C", "COMMIT_DATE_RC"});
+    needs.commit = needs.commit || UsesValueOf(names, "COMMIT");
+    needs.commit_time = needs.commit_time || UsesValueOf(names, "COMMIT_TIME_T") ||
+                        UsesValueOf(names, "COMMIT_DATE");
   }
   return needs;
 }

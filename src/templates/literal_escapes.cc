@@ -1,5 +1,7 @@
 #include "templates/literal_escapes.h"
 
+#include <utility>
+
 namespace verstamp {
 namespace {
 
@@ -26,6 +28,18 @@ void AppendHex(Text& out, char32_t value, int digits) {
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
     out.push_back(kHexDigits[(value >> shift) & 0xF]);
   }
+}
+
+// The letter of JSON's two-character escape for `unit`, or 0.
+char16_t JsonEscapeLetter(char16_t unit) {
+  constexpr std::pair<char16_t, char16_t> kEscapes[] = {
+      {u'"', u'"'},  {u'\\', u'\\'}, {u'\b', u'b'}, {u'\f', u'f'},
+      {u'\n', u'n'}, {u'\r', u'r'},  {u'\t', u't'},
+  };
+  for (const auto& [escaped, letter] : kEscapes) {
+    if (unit == escaped) return letter;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -75,6 +89,30 @@ Text EscapeForResourceLiteral(TextView text) {
       escaped.append(u"\"\"");
     } else if (unit == u'\\') {
       escaped.append(u"\\\\");
+    } else {
+      escaped.push_back(unit);
+    }
+  }
+  return escaped;
+}
+
+Text EscapeForJsonString(TextView text) {
+  Text escaped;
+  escaped.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    const char16_t letter = JsonEscapeLetter(unit);
+    if (letter != 0) {
+      escaped.push_back(u'\\');
+      escaped.push_back(letter);
+    } else if (unit < 0x20 || unit == 0x2028 || unit == 0x2029) {
+      escaped.append(u"\\u");
+      AppendHex(escaped, unit, 4);
+    } else if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      escaped.push_back(unit);
+      escaped.push_back(text[++i]);
+    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      escaped.append(u"\\uFFFD");
     } else {
       escaped.push_back(unit);
     }

@@ -27,4 +27,12 @@ Text EscapeForCLiteral(TextView text);
 // reads L"..." of a UTF-8 script byte by byte, "...").
 Text EscapeForResourceLiteral(TextView text);
 
+// A value as it may stand between the quotes of a JSON string (the _JSON
+// names): `"` and `\` are escaped, a control character below U+0020 is
+// \b, \f, \n, \r, \t or \u00XX, and U+2028 and U+2029 are \u escapes
+// too, so that the text is also a JavaScript string. Other characters stay
+// as they are, in the file's own encoding (JSON is read as UTF-8 or
+// UTF-16); an unpaired surrogate, which no encoding can write, is \uFFFD.
+Text EscapeForJsonString(TextView text);
+
 }  // namespace verstamp

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <iterator>
 
 #include "header/utc_clock.h"
 #include "templates/literal_escapes.h"
@@ -29,12 +30,24 @@ Text Decimal(std::uint64_t value) { return TextFromAscii(std::to_string(value));
 
 Text Flag(bool value) { return value ? Text(u"1") : Text(u"0"); }
 
-// The value of a text and its two escaped forms.
+// The escaped forms of a text value: the suffix of the name and the escape.
+struct EscapedForm {
+  std::string_view suffix;
+  Text (*escape)(TextView);
+};
+constexpr EscapedForm kEscapedForms[] = {
+    {"_C", EscapeForCLiteral},
+    {"_RC", EscapeForResourceLiteral},
+    {"_JSON", EscapeForJsonString},
+};
+
+// The value of a text and its escaped forms.
 void AddText(std::vector<TemplateValue>& values, std::string_view name, TextView value) {
   values.push_back(TemplateValue{std::string(name), Text(value), std::nullopt});
-  values.push_back(TemplateValue{std::string(name) + "_C", EscapeForCLiteral(value), std::nullopt});
-  values.push_back(
-      TemplateValue{std::string(name) + "_RC", EscapeForResourceLiteral(value), std::nullopt});
+  for (const EscapedForm& form : kEscapedForms) {
+    values.push_back(TemplateValue{std::string(name) + std::string(form.suffix), form.escape(value),
+                                   std::nullopt});
+  }
 }
 
 void AddNumber(std::vector<TemplateValue>& values, std::string_view name, TextView value) {
@@ -84,6 +97,16 @@ std::vector<TemplateValue> TemplateValues(const TemplateFacts& facts) {
   AddNumber(values, "TAGGED", Flag(facts.tagged));
   AddNumber(values, "DIRTY", Flag(facts.dirty));
   return values;
+}
+
+bool UsesValueOf(const std::vector<std::string>& names, std::string_view value_name) {
+  return std::any_of(names.begin(), names.end(), [&](std::string_view name) {
+    if (name.substr(0, value_name.size()) != value_name) return false;
+    const std::string_view suffix = name.substr(value_name.size());
+    return suffix.empty() ||
+           std::any_of(std::begin(kEscapedForms), std::end(kEscapedForms),
+                       [&](const EscapedForm& form) { return form.suffix == suffix; });
+  });
 }
 
 std::vector<std::string> NamesUsed(TextView text) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "templates/template_encoding.h"
@@ -28,8 +29,14 @@ struct TemplateValue {
 //   (YYYY-MM-DD in UTC; empty when not known), TAGGED and DIRTY (1 or 0);
 // - for each text value (VER_STR, VER_STR_LONG, BUILD_DATEX, BUILD_DATE,
 //   VER_TAG, COMMIT, COMMIT_SHORT, COMMIT_DATE) also NAME_C, escaped for a
-//   C or C++ string literal, and NAME_RC, escaped for a resource script's.
+//   C or C++ string literal, NAME_RC, escaped for a resource script's, and
+//   NAME_JSON, escaped for a JSON string.
 std::vector<TemplateValue> TemplateValues(const TemplateFacts& facts);
+
+// Whether `names` (from NamesUsed) hold the value `value_name` in any of its
+// forms: COMMIT is used by @COMMIT@ and @COMMIT_JSON@, not by
+// @COMMIT_SHORT@.
+bool UsesValueOf(const std::vector<std::string>& names, std::string_view value_name);
 
 // The names a template's text uses, each once, in the order they first
 // appear: what the facts must hold before it is filled. A template that

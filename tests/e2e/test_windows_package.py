@@ -155,10 +155,11 @@ class VersionResource(harness.Tree):
         return run_under_wine(self, self.probe, program).decode().splitlines()
 
     def test_the_program_carries_the_tag_numbers_and_the_long_version(self):
-        # (tag, commits after it, the numbers read back); a quote in the
-        # tag must reach the string whole.
-        for number, (tag, commits, numbers) in enumerate((("v2.7.3", 4, "2,7,3,4"),
-                                                          ('v1"q', 1, "1,0,0,1"))):
+        # (tag, commits after it, the numbers read back); a quote and
+        # characters beyond ASCII in the tag must reach the string whole.
+        cases = (("v2.7.3", 4, "2,7,3,4"), ('v1"q', 1, "1,0,0,1"),
+                 ("v3.1-caf\u00e9-\u20ac", 0, "3,1,0,0"))
+        for number, (tag, commits, numbers) in enumerate(cases):
             with self.subTest(tag=tag):
                 sample = self.Sample(self, f"sample{number}", tag)
                 for _ in range(commits):

@@ -52,6 +52,23 @@ TEST(EscapeForResourceLiteral, DoublesQuotesAndKeepsOtherCharacters) {
   }
 }
 
+TEST(EscapeForJsonString, EscapesWhatJsonAndJavaScriptRequire) {
+  const EscapeCase cases[] = {
+      {u"v1.2-5-gabc1234", u"v1.2-5-gabc1234"},
+      {u"v1\", \"x", u"v1\\\", \\\"x"},
+      {u"a\\b/", u"a\\\\b/"},
+      {u"\b\f\n\r\t", u"\\b\\f\\n\\r\\t"},
+      {u"\001\037\x7f", u"\\u0001\\u001F\x7f"},
+      {u"a\u2028b\u2029", u"a\\u2028b\\u2029"},  // line ends to JavaScript
+      {u"caf\u00e9 \U0001F600", u"caf\u00e9 \U0001F600"},
+      {u"a\xd800z\xdc00", u"a\\uFFFDz\\uFFFD"},  // unpaired surrogates
+      {u"", u""},
+  };
+  for (const EscapeCase& c : cases) {
+    EXPECT_EQ(EscapeForJsonString(c.text), Text(c.escaped)) << Text(c.text).size();
+  }
+}
+
 // What a C compiler reads back from "..." holding `contents` up to the
 // closing quote, or nothing when the literal ends before the last
 // character, or is not a well-formed literal.
@@ -140,6 +157,41 @@ std::optional<Text> ReadResourceLiteral(TextView contents, bool wide) {
   return text;
 }
 
+// What a strict JSON parser reads back from a string holding `contents` up
+// to the closing quote, or nothing when the string ends before the last
+// character or is not well formed (a raw control character, a bad escape).
+std::optional<Text> ReadJsonString(TextView contents) {
+  Text text;
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    char16_t unit = contents[i];
+    if (unit == u'"' || unit < 0x20) return std::nullopt;
+    if (unit != u'\\') {
+      text.push_back(unit);
+      continue;
+    }
+    if (++i == contents.size()) return std::nullopt;
+    unit = contents[i];
+    const std::u16string_view simple = u"\"\\/bfnrt";
+    const std::u16string_view meaning = u"\"\\/\b\f\n\r\t";
+    if (const std::size_t at = simple.find(unit); at != std::u16string_view::npos) {
+      text.push_back(meaning[at]);
+    } else if (unit == u'u' && i + 4 < contents.size()) {
+      char16_t value = 0;
+      for (std::size_t digit = 1; digit <= 4; ++digit) {
+        const char16_t hex = contents[i + digit];
+        const bool decimal = hex >= u'0' && hex <= u'9';
+        if (!decimal && !(hex >= u'A' && hex <= u'F')) return std::nullopt;
+        value = static_cast<char16_t>(value * 16 + (decimal ? hex - u'0' : hex - u'A' + 10));
+      }
+      text.push_back(value);
+      i += 4;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return text;
+}
+
 // Tags that try to end the literal, start a comment or a trigraph, or
 // smuggle digits into an escape before them.
 const char16_t* const kHostileTexts[] = {
@@ -169,6 +221,13 @@ TEST(EscapeForResourceLiteral, ReadsBackAsTheSameTextInEitherLiteral) {
     const Text escaped = EscapeForResourceLiteral(text);
     EXPECT_EQ(ReadResourceLiteral(escaped, true), std::optional<Text>(text)) << text.size();
     EXPECT_EQ(ReadResourceLiteral(escaped, false), std::optional<Text>(text)) << text.size();
+  }
+}
+
+TEST(EscapeForJsonString, ReadsBackAsTheSameTextInOneString) {
+  for (const char16_t* hostile : kHostileTexts) {
+    const Text text(hostile);
+    EXPECT_EQ(ReadJsonString(EscapeForJsonString(text)), std::optional<Text>(text)) << text.size();
   }
 }
 

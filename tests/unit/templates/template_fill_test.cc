@@ -51,16 +51,20 @@ TEST(FillTemplate, EveryNameHasItsValue) {
       {"VER_STR", "v1.2\"\\\xc3\xa9.5"},
       {"VER_STR_C", "v1.2\\\"\\\\\\u00E9.5"},
       {"VER_STR_RC", "v1.2\"\"\\\\\xc3\xa9.5"},
+      {"VER_STR_JSON", "v1.2\\\"\\\\\xc3\xa9.5"},
       {"VER_STR_LONG", "v1.2\"\\\xc3\xa9-5-gabc1234"},
       {"VER_STR_LONG_C", "v1.2\\\"\\\\\\u00E9-5-gabc1234"},
       {"VER_STR_LONG_RC", "v1.2\"\"\\\\\xc3\xa9-5-gabc1234"},
+      {"VER_STR_LONG_JSON", "v1.2\\\"\\\\\xc3\xa9-5-gabc1234"},
       {"VER_INT", "250320"},
       {"BUILD_DATEX", "07e90314"},
       {"BUILD_DATEX_C", "07e90314"},
       {"BUILD_DATEX_RC", "07e90314"},
+      {"BUILD_DATEX_JSON", "07e90314"},
       {"BUILD_DATE", "2025-03-20"},
       {"BUILD_DATE_C", "2025-03-20"},
       {"BUILD_DATE_RC", "2025-03-20"},
+      {"BUILD_DATE_JSON", "2025-03-20"},
       {"BUILD_TIME_T", "1742472000"},
       {"BUILD_YEAR", "2025"},
       {"BUILD_SHORT_YEAR", "25"},
@@ -69,6 +73,7 @@ TEST(FillTemplate, EveryNameHasItsValue) {
       {"VER_TAG", "v1.2\"\\\xc3\xa9"},
       {"VER_TAG_C", "v1.2\\\"\\\\\\u00E9"},
       {"VER_TAG_RC", "v1.2\"\"\\\\\xc3\xa9"},
+      {"VER_TAG_JSON", "v1.2\\\"\\\\\xc3\xa9"},
       {"VER_MAJOR", "1"},
       {"VER_MINOR", "2"},
       {"VER_PATCH", "0"},
@@ -76,13 +81,16 @@ TEST(FillTemplate, EveryNameHasItsValue) {
       {"COMMIT", "abc1234def5678abc1234def5678abc1234def56"},
       {"COMMIT_C", "abc1234def5678abc1234def5678abc1234def56"},
       {"COMMIT_RC", "abc1234def5678abc1234def5678abc1234def56"},
+      {"COMMIT_JSON", "abc1234def5678abc1234def5678abc1234def56"},
       {"COMMIT_SHORT", "abc1234"},
       {"COMMIT_SHORT_C", "abc1234"},
       {"COMMIT_SHORT_RC", "abc1234"},
+      {"COMMIT_SHORT_JSON", "abc1234"},
       {"COMMIT_TIME_T", "1700000000"},
       {"COMMIT_DATE", "2023-11-14"},
       {"COMMIT_DATE_C", "2023-11-14"},
       {"COMMIT_DATE_RC", "2023-11-14"},
+      {"COMMIT_DATE_JSON", "2023-11-14"},
       {"TAGGED", "1"},
       {"DIRTY", "1"},
   };
@@ -195,6 +203,30 @@ TEST(NamesUsed, EachNameOnceInOrder) {
   EXPECT_EQ(NamesUsed(u"@COMMIT@ @VER_TAG@ @@COMMIT@@ @x@ @NOPE@"),
             (std::vector<std::string>{"COMMIT", "VER_TAG", "NOPE"}));
   EXPECT_EQ(NamesUsed(u"no names @ here"), std::vector<std::string>());
+}
+
+TEST(UsesValueOf, EveryFormOfTheValueAndNoOtherValue) {
+  struct Case {
+    std::vector<std::string> names;
+    const char* value_name;
+    bool used;
+  };
+  const Case cases[] = {
+      {{"COMMIT"}, "COMMIT", true},
+      {{"VER_TAG", "COMMIT_C"}, "COMMIT", true},
+      {{"COMMIT_RC"}, "COMMIT", true},
+      {{"COMMIT_JSON"}, "COMMIT", true},
+      {{"COMMIT_SHORT", "COMMIT_SHORT_JSON"}, "COMMIT", false},
+      {{"COMMIT_TIME_T"}, "COMMIT", false},
+      {{"COMMIT_DATE_JSON"}, "COMMIT_DATE", true},
+      {{"COMMIT_DATE_X"}, "COMMIT_DATE", false},
+      {{"COMMI"}, "COMMIT", false},
+      {{}, "COMMIT", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UsesValueOf(c.names, c.value_name), c.used)
+        << c.value_name << " in " << testing::PrintToString(c.names);
+  }
 }
 
 }  // namespace
