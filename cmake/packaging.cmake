@@ -17,6 +17,10 @@ else()
           DESTINATION ${verstamp_doc_destination})
 endif()
 install(FILES README.md LICENSE DESTINATION ${verstamp_doc_destination})
+if(WIN32)
+  # The MSBuild targets, which look for the program in ../bin.
+  install(FILES msbuild/verstamp.props msbuild/verstamp.targets DESTINATION msbuild)
+endif()
 
 # The executable's folder as src/CMakeLists.txt installs it, relative to the
 # prefix, so that the package can be moved with its prefix (a .deb unpacked
@@ -69,6 +73,13 @@ if(WIN32)
     set(verstamp_system win32)
   endif()
   set(CPACK_GENERATOR ZIP)
+  # The NuGet package is made from the zip's files, before their checksums.
+  configure_file(nuget/verstamp.nuspec.in ${PROJECT_BINARY_DIR}/verstamp.nuspec @ONLY)
+  set(CPACK_VERSTAMP_NUSPEC ${PROJECT_BINARY_DIR}/verstamp.nuspec)
+  set(CPACK_VERSTAMP_NUGET_SOURCES ${PROJECT_SOURCE_DIR}/nuget)
+  set(CPACK_VERSTAMP_CMAKE_COMMAND ${CMAKE_COMMAND})
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/nuget_package.cmake
+    ${CPACK_POST_BUILD_SCRIPTS})
 else()
   string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" verstamp_system)
   set(CPACK_GENERATOR TGZ DEB)

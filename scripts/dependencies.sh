@@ -17,6 +17,9 @@ if [ "$profile" = test ]; then
   # file for the .deb's dependencies, make for the Makefile builds, groff
   # and mandoc to check the man page, lintian to check the .deb.
   packages+=(dpkg-dev file make groff-base mandoc lintian)
+  # Mono's xbuild, which evaluates and runs the MSBuild targets, and
+  # Debian's NuGet client, which installs the NuGet package.
+  packages+=(mono-xbuild nuget)
   # The fuzz targets: clang and its libFuzzer runtime; the style gate:
   # clang-format and clang-tidy (run-clang-tidy comes with it).
   packages+=(clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14)

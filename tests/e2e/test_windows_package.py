@@ -5,9 +5,11 @@ verstamp.exe, unzipped into a folder of the test's own, run under Wine with
 the stand-in git. Runs in the windows build."""
 
 import os
+import re
 import shutil
 import subprocess
 import unittest
+import xml.etree.ElementTree as ElementTree
 import zipfile
 
 import e2e
@@ -24,7 +26,24 @@ LAYOUT = {
     "lib/cmake/verstamp/verstampConfig.cmake": None,
     "lib/cmake/verstamp/verstampConfigVersion.cmake": None,
     "lib/cmake/verstamp/verstamp_stamp.cmake": "cmake/verstamp_stamp.cmake",
+    "msbuild/verstamp.props": "msbuild/verstamp.props",
+    "msbuild/verstamp.targets": "msbuild/verstamp.targets",
 }
+NUPKG = os.path.join(e2e.PACKAGES, f"verstamp.{VERSION}.nupkg")
+# What the NuGet package holds, and the zip's file each copy must equal.
+NUPKG_LAYOUT = {
+    "verstamp.nuspec": None,
+    "[Content_Types].xml": None,
+    "_rels/.rels": None,
+    "build/native/verstamp.props": "msbuild/verstamp.props",
+    "build/native/verstamp.targets": "msbuild/verstamp.targets",
+    "tools/verstamp.exe": "bin/verstamp.exe",
+    "README.md": "README.md",
+    "LICENSE": "LICENSE",
+}
+NUSPEC = "{http://schemas.microsoft.com/packaging/2013/05/nuspec.xsd}"
+NUGET = shutil.which("nuget")
+XBUILD = shutil.which("xbuild")
 
 # The README's source for version.h under GCC, saved as UTF-16LE as it says.
 WIDE_VERSION_CPP = e2e.readme_block("mingw-version-h").encode("utf-16-le")
@@ -121,6 +140,65 @@ class WindowsZip(harness.Tree):
         program = os.path.join(self.tmp, "app.exe")
         e2e.run([e2e.MINGW_CXX, "-municode", "-static", *objects, "-o", program])
         self.assertEqual(self.wine(program), f"{version}\r\n".encode())
+
+
+@unittest.skipUnless(harness.ON_WINDOWS, "windows build only")
+class NuGetPackage(harness.Tree):
+    def setUp(self):
+        super().setUp()
+        with zipfile.ZipFile(NUPKG) as archive:
+            self.names = [name for name in archive.namelist() if not name.endswith("/")]
+            self.entries = {name: archive.read(name) for name in self.names}
+        with zipfile.ZipFile(ZIP) as archive:
+            self.zipped = {name[len(TOP) + 1:]: archive.read(name) for name in archive.namelist()}
+
+    def test_it_holds_the_zips_targets_and_program(self):
+        self.assertEqual(sorted(self.names), sorted(NUPKG_LAYOUT))
+        for path, zipped in NUPKG_LAYOUT.items():
+            if zipped is not None:
+                with self.subTest(path=path):
+                    self.assertEqual(self.entries[path], self.zipped[zipped])
+
+    def test_its_nuspec(self):
+        metadata = ElementTree.fromstring(self.entries["verstamp.nuspec"]).find(
+            NUSPEC + "metadata")
+        fields = {child.tag[len(NUSPEC):]: child for child in metadata}
+        self.assertEqual(fields["id"].text, "verstamp")
+        self.assertEqual(fields["version"].text, VERSION)
+        self.assertEqual((fields["license"].get("type"), fields["license"].text),
+                         ("expression", "MIT"))
+        self.assertEqual(fields["readme"].text, "README.md")
+        self.assertIn("native", fields["tags"].text.split())
+
+    def test_a_sha256_file_that_sha256sum_accepts_stands_beside_it(self):
+        name = os.path.basename(NUPKG)
+        self.assertEqual(e2e.run(["sha256sum", "-c", name + ".sha256"], cwd=e2e.PACKAGES),
+                         f"{name}: OK\n")
+
+    def test_a_nuget_client_installs_it_and_its_targets_find_its_program(self):
+        self.assertIsNotNone(NUGET, "no nuget: run scripts/dependencies.sh test")
+        self.assertIsNotNone(XBUILD, "no xbuild: run scripts/dependencies.sh test")
+        installed = os.path.join(self.tmp, "packages")
+        env = {**os.environ, "HOME": self.home}
+        e2e.run([NUGET, "install", "verstamp", "-Version", VERSION, "-Source", e2e.PACKAGES,
+                 "-OutputDirectory", installed, "-NonInteractive"], env=env)
+        package = os.path.join(installed, f"verstamp.{VERSION}")
+        project = os.path.join(self.tmp, "app", "app.vcxproj")
+        os.makedirs(os.path.dirname(project))
+        with open(project, "w") as f:
+            f.write(f"""<Project DefaultTargets="Show" ToolsVersion="4.0"
+         xmlns="http://schemas.microsoft.com/developer/msbuild/2003">
+  <Import Project="{package}/build/native/verstamp.props" />
+  <Target Name="Show"><Message Importance="high" Text="VerstampExe=$(VerstampExe)" /></Target>
+  <Import Project="{package}/build/native/verstamp.targets" />
+</Project>
+""")
+        log = e2e.run([XBUILD, "/nologo", project], env=env)
+        program = re.search(r"VerstampExe=(.*?)\s*$", log, re.M)[1]
+        self.assertEqual(os.path.normpath(program.replace("\\", "/")),
+                         os.path.join(package, "tools", "verstamp.exe"))
+        self.assertEqual(self.read(os.path.join(package, "tools", "verstamp.exe")),
+                         self.zipped["bin/verstamp.exe"])
 
 
 @unittest.skipUnless(harness.ON_WINDOWS, "windows build only")
