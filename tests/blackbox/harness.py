@@ -187,9 +187,10 @@ class Tree(unittest.TestCase):
     # --- running verstamp ------------------------------------------------
 
     def run_verstamp(self, args=None, env=None, cwd=None, clock=CLOCK, tz="UTC",
-                     unprivileged=False, file_size_limit=None):
+                     unprivileged=False, file_size_limit=None, timeout=120):
         """Runs the executable with the list `args` (the root when None) and
-        returns (exit status, standard output bytes, standard error bytes)."""
+        returns (exit status, standard output bytes, standard error bytes);
+        `timeout` (seconds) only keeps a hung run from holding the suite."""
         command, run_env = self.verstamp_command(args, env, clock, tz, unprivileged)
 
         def limit():
@@ -202,7 +203,7 @@ class Tree(unittest.TestCase):
 
         result = subprocess.run(command, env=run_env, cwd=cwd or self.tmp,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, preexec_fn=limit, timeout=120)
+                                stderr=subprocess.PIPE, preexec_fn=limit, timeout=timeout)
         return result.returncode, result.stdout, result.stderr
 
     def verstamp_command(self, args=None, env=None, clock=CLOCK, tz="UTC", unprivileged=False):

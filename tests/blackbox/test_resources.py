@@ -113,7 +113,9 @@ class WideDirectory(Tree):
         for number in range(count):
             os.mkdir(os.path.join(base, f"d{number}"))
         repo = self.make_repo(os.path.join(base, "d54321").encode(), commits=6, tag="v1.2")
-        self.assertEqual(self.stamp(base), self.line(VERSION, repo))
+        # Listing so many directories under Wine on a loaded machine takes
+        # minutes; the limit is there for a hang, not for speed.
+        self.assertEqual(self.stamp(base, timeout=600), self.line(VERSION, repo))
 
 
 @POSIX_ONLY

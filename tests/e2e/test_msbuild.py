@@ -126,6 +126,10 @@ class MSBuildTargets(harness.Tree):
                                  [f"{version}\t{tree}", "ClCompile", "ResourceCompile"], log)
                 self.assertIn(f'#define mb_ver_str_long "{version}"', log)
                 self.assertIn("ResourceCompile read FILEVERSION 1,2", log)
+                # The resource step alone also comes after the stamp.
+                os.remove(os.path.join(tree, "version.rc"))
+                log = self.xbuild(project, "/t:ResourceCompile")
+                self.assertIn("ResourceCompile read FILEVERSION 1,2", log)
 
     def test_a_failing_stamp_fails_the_build(self):
         repo = self.tagged_repo("app")
@@ -145,29 +149,37 @@ class MSBuildTargets(harness.Tree):
                 self.assertIn(shown, log)
                 self.assertEqual("ClCompile read" in log, succeeds, log)
 
-    def test_where_the_program_and_the_root_are_found(self):
-        plain = os.path.join(self.tmp, "plain")  # no working tree above it
-        os.makedirs(plain)
+    def test_where_the_program_is_found(self):
         repo = self.tagged_repo("app")
-        # The program in the NuGet package's layout, in the zip's, and none.
-        layouts = {"nuget": ("build/native", "tools/verstamp.exe"),
-                   "zip": ("msbuild", "bin/verstamp.exe"), "bare": ("msbuild", None)}
-        for name, (targets_dir, program) in layouts.items():
+        # (layout, the targets' folder and the program below the package's
+        # top, the program expected); a tools/verstamp.exe beside each top,
+        # outside the package, must never be taken.
+        layouts = [("nuget", "build/native", "tools/verstamp.exe", "tools/verstamp.exe"),
+                   ("zip", "msbuild", "bin/verstamp.exe", "bin/verstamp.exe"),
+                   ("source", "msbuild", None, None)]
+        for name, targets_dir, program, expected in layouts:
             with self.subTest(layout=name):
-                top = os.path.join(self.tmp, name)
+                top = os.path.join(self.tmp, name, "package")
                 shutil.copytree(MSBUILD_DIR, os.path.join(top, targets_dir))
+                self.write(os.path.join(self.tmp, name, "tools", "verstamp.exe"), "")
                 if program:
                     self.write(os.path.join(top, program), "")
                 project = self.write(os.path.join(repo, name, "app.vcxproj"),
                                      project_text(msbuild=os.path.join(top, targets_dir),
                                                   program=None))
-                expected = os.path.join(top, targets_dir, "..", "..", program) \
-                    if name == "nuget" else os.path.join(top, targets_dir, "..", program) \
-                    if program else "verstamp"
-                self.assertEqual(os.path.normpath(self.shown(project)["VerstampExe"]),
-                                 os.path.normpath(expected))
-        # (project's folder, properties, the root expected)
-        cases = [(os.path.join(repo, "deep", "a", "b", "c"), {}, repo),
+                found = os.path.normpath(self.shown(project)["VerstampExe"])
+                self.assertEqual(found, os.path.join(top, expected) if expected else "verstamp")
+
+    def test_where_the_root_is_found(self):
+        plain = os.path.join(self.tmp, "plain")  # no working tree above it
+        os.makedirs(plain)
+        repo = self.tagged_repo("app")
+        deepest = os.path.join(repo, *(f"l{level}" for level in range(1, 18)))
+        # (project's folder, properties, the root expected): the project's
+        # folder and the 16 above it are looked at, no more.
+        cases = [(os.path.join(repo, "a", "b", "c"), {}, repo),
+                 (os.path.dirname(deepest), {}, repo),
+                 (deepest, {}, deepest),
                  (plain, {}, plain),
                  (os.path.join(repo, "x"), {"VerstampRoot": plain}, plain)]
         for folder, properties, root in cases:
@@ -176,12 +188,38 @@ class MSBuildTargets(harness.Tree):
                                      project_text(properties=properties))
                 self.assertEqual(self.shown(project)["VerstampRoot"], root)
 
-    def test_a_root_named_with_a_trailing_separator(self):
-        repo = self.tagged_repo("app")
-        project = self.write(os.path.join(self.tmp, "elsewhere", "app.vcxproj"),
-                             project_text(properties={"VerstampRoot": repo + "/"}))
-        log = self.xbuild(project, "/t:ClCompile")
-        self.assertIn("ClCompile read #define mb_ver_str", log)
+    def test_the_command_line_the_program_gets(self):
+        # A stand-in program that prints each argument it gets and whether
+        # cmd.exe was told not to look in the current folder.
+        program = os.path.join(self.tmp, "bin", "show-arguments")
+        self.write(program, '#!/bin/sh\nfor a in "$@"; do printf \'argument [%s]\\n\' "$a"; done\n'
+                            'printf \'variable [%s]\\n\' "$NoDefaultCurrentDirectoryInExePath"\n')
+        os.chmod(program, 0o755)
+        spaced = os.path.join(self.tmp, "my project")
+        percent = os.path.join(self.tmp, "50%off")
+        # (root, options, templates, simulate Windows, the arguments): a
+        # trailing separator gets a "."; on Windows each % is doubled for
+        # cmd.exe, which reads it back as one (a POSIX shell does not).
+        cases = [(spaced + "/", "--dirty --match=v*", ["version.rc.in", "my file.in"], False,
+                  ["--include-root", "--template", "version.rc.in", "--template", "my file.in",
+                   "--dirty", "--match=v*", spaced + "/."]),
+                 (percent, "--fallback 100%", [], False,
+                  ["--include-root", "--fallback", "100%", percent]),
+                 (percent, "--fallback 100%", [], True,
+                  ["--include-root", "--fallback", "100%%", percent.replace("%", "%%")])]
+        for root, options, templates, windows, arguments in cases:
+            with self.subTest(root=root, windows=windows):
+                project = self.write(os.path.join(self.tmp, "elsewhere", "app.vcxproj"),
+                                     project_text(
+                                         program=program,
+                                         properties={"VerstampRoot": root.replace("%", "%25"),
+                                                     "VerstampOptions": options.replace("%", "%25")},
+                                         items="\n".join(f'    <VerstampTemplates Include="{t}" />'
+                                                         for t in templates)))
+                log = self.xbuild(project, "/t:VerstampStamp",
+                                  *(["/p:OS=Windows_NT"] if windows else []))
+                self.assertEqual(re.findall(r"^\s*argument \[(.*)\]$", log, re.M), arguments, log)
+                self.assertEqual(re.findall(r"^\s*variable \[(.*)\]$", log, re.M), ["1"])
 
     def test_the_fast_up_to_date_check(self):
         folder = os.path.join(self.tagged_repo("app"), "win")

@@ -169,6 +169,8 @@ class NuGetPackage(harness.Tree):
                          ("expression", "MIT"))
         self.assertEqual(fields["readme"].text, "README.md")
         self.assertIn("native", fields["tags"].text.split())
+        # A build tool: packages made from the project do not depend on it.
+        self.assertEqual(fields["developmentDependency"].text, "true")
 
     def test_a_sha256_file_that_sha256sum_accepts_stands_beside_it(self):
         name = os.path.basename(NUPKG)
