@@ -12,12 +12,36 @@
 namespace verstamp {
 namespace {
 
+// HEAD's committer time, asked of git at most once for a repository: the
+// clock of --commit-time and a template's COMMIT_TIME_T are the same answer.
+class CommitTimeOnce {
+ public:
+  CommitTimeOnce(const GitRunner& git, const GitWorkTree& work_tree, VersionAnswer& answer)
+      : git_(git), work_tree_(work_tree), answer_(answer) {}
+
+  std::optional<std::int64_t> Seconds() {
+    if (!asked_) {
+      seconds_ = QueryCommitTime(git_, work_tree_, answer_);
+      asked_ = true;
+    }
+    return seconds_;
+  }
+
+ private:
+  const GitRunner& git_;
+  const GitWorkTree& work_tree_;
+  VersionAnswer& answer_;
+  bool asked_ = false;
+  std::optional<std::int64_t> seconds_;
+};
+
 // The facts the templates are filled from: describe's answer, the header
 // values of the same clock, and what git is asked besides only when a
 // template uses it.
 TemplateFacts FactsFor(TextView version, const ClockReading& clock, const TemplateNeeds& needs,
                        const StampSettings& settings, const GitRunner& git,
-                       const GitWorkTree& work_tree, VersionAnswer& answer) {
+                       const GitWorkTree& work_tree, VersionAnswer& answer,
+                       CommitTimeOnce& commit_time) {
   TemplateFacts facts;
   facts.header = HeaderValuesFor(version, clock);
   DescribeParts parts = SplitDescribe(version);
@@ -30,7 +54,7 @@ TemplateFacts FactsFor(TextView version, const ClockReading& clock, const Templa
     if (!answer.commit) answer.commit = QueryCommitHash(git, work_tree, answer);
     facts.commit = answer.commit.value_or(Text());
   }
-  if (needs.commit_time) facts.commit_time = QueryCommitTime(git, work_tree, answer);
+  if (needs.commit_time) facts.commit_time = commit_time.Seconds();
   return facts;
 }
 
@@ -93,11 +117,11 @@ void PutBackDirectoryTime(const Directory& directory, const StampTime& stamp) {
 
 // The clock of a described repository's date and time lines; a commit time
 // git did not give is noted in `outcome`.
-ClockReading RepositoryClock(const StampSettings& settings, const GitRunner& git,
-                             const GitWorkTree& work_tree, RepositoryOutcome& outcome) {
+ClockReading RepositoryClock(const StampSettings& settings, CommitTimeOnce& commit_time,
+                             RepositoryOutcome& outcome) {
   if (settings.fixed_clock) return *settings.fixed_clock;
   if (!settings.commit_time) return ReadClock();
-  if (const std::optional<std::int64_t> seconds = QueryCommitTime(git, work_tree, outcome.answer)) {
+  if (const std::optional<std::int64_t> seconds = commit_time.Seconds()) {
     return UtcClockReading(*seconds);
   }
   outcome.commit_time_unread = true;
@@ -116,7 +140,8 @@ RepositoryOutcome StampRepository(const FoundRepository& repository, const Stamp
                               settings.git_time_limit, repository.release_wait};
   outcome.answer = QueryVersion(git, work_tree, settings.describe);
   if (const Result<Text>& version = outcome.answer.version) {
-    const ClockReading clock = RepositoryClock(settings, git, work_tree, outcome);
+    CommitTimeOnce commit_time(git, work_tree, outcome.answer);
+    const ClockReading clock = RepositoryClock(settings, commit_time, outcome);
     outcome.headers = WriteHeaders(directory, repository, stamp, *version,
                                    BuildHeaderText(*version, clock), settings);
     // A header of the project's own is most likely tracked, and the
@@ -129,7 +154,8 @@ RepositoryOutcome StampRepository(const FoundRepository& repository, const Stamp
       StampTemplates(
           repository, settings, stamp.time,
           [&](const TemplateNeeds& needs) {
-            return FactsFor(*version, clock, needs, settings, git, work_tree, outcome.answer);
+            return FactsFor(*version, clock, needs, settings, git, work_tree, outcome.answer,
+                            commit_time);
           },
           outcome);
     }

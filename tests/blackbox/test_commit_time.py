@@ -122,6 +122,35 @@ class CommitTimeQuery(StandInTree):
                 self.assertIn(f"#define BUILD_TIME_T {seconds}\r\n", self.headers(repo)[0])
                 self.assertEqual(err, unread_message(self.shown(repo)) if unread else b"")
 
+    def test_the_clock_and_a_template_share_one_answer(self):
+        # With --commit-time, a template's COMMIT_TIME_T is the answer the
+        # clock was read from: git is asked once, whether it answered or not.
+        describe = "describe --tags --long"
+        log = "log -1 --no-show-signature --format=%ct HEAD"
+        cases = [
+            # name, options, log status, git runs, the template's text
+            ("template only", [], 0, [describe, log], b"1704535200 2024-01-06\n"),
+            ("with the clock", ["--commit-time"], 0, [describe, log], b"1704535200 2024-01-06\n"),
+            ("log failed", ["--commit-time"], 128, [describe, log], b"0 \n"),
+        ]
+        for name, options, answer_status, runs, text in cases:
+            with self.subTest(name):
+                repo = self.fake_repo(name, "app", describe=b"v1-0-gabc1234\n")
+                with open(os.path.join(repo, b".git", b"log"), "wb") as f:
+                    f.write(b"1704535200\n")
+                with open(os.path.join(repo, b".git", b"log.status"), "w") as f:
+                    f.write(str(answer_status))
+                with open(os.path.join(repo, b"time.txt.in"), "wb") as f:
+                    f.write(b"@COMMIT_TIME_T@ @COMMIT_DATE@\n")
+                if os.path.exists(self.log):
+                    os.remove(self.log)
+                status, _, err = self.run_verstamp(
+                    [*options, "--template", "time.txt.in", self.path(name)], env=self.env)
+                self.assertEqual(status, 0, err)
+                self.assertEqual(self.calls(), [f"{repo.decode()}|{run}" for run in runs])
+                with open(os.path.join(repo, b"time.txt"), "rb") as f:
+                    self.assertEqual(f.read(), text)
+
 
 if __name__ == "__main__":
     unittest.main()
