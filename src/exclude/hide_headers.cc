@@ -5,6 +5,7 @@
 
 #include "exclude/exclude_lines.h"
 #include "git/exclude_query.h"
+#include "header/replacement.h"
 #include "platform/directory_path.h"
 #include "platform/file.h"
 
@@ -34,9 +35,7 @@ Result<Directory> OpenInfo(const Directory& git_directory) {
 // The file as it is, or why it is not to be replaced.
 Result<ExistingFile> InspectExclude(const Directory& info, const NativeString& name,
                                     ReleaseWait* release_wait) {
-  ExistingFile existing = RetryAfterRelease(
-      release_wait, [&] { return InspectFile(info, name, kExcludeByteLimit + 1); },
-      [](const ExistingFile& inspected) { return inspected.exhausted; });
+  ExistingFile existing = InspectAfterRelease(info, name, kExcludeByteLimit + 1, release_wait);
   if (existing.kind == ExistingFile::Kind::kRefused) {
     return WordlessFailure(existing.exhausted);
   }
@@ -76,9 +75,8 @@ Result<void> HideHeaders(const GitRunner& git, const GitWorkTree& work_tree) {
   if (!existing) return existing.error();
   const std::string text = WithHiddenHeaders(existing->head);
   if (existing->kind == ExistingFile::Kind::kReadable && text == existing->head) return {};
-  const WriteOutcome written = RetryAfterRelease(
-      release_wait, [&] { return WriteReplacement(*info, name, text, *existing, std::nullopt); },
-      [](WriteOutcome outcome) { return outcome == WriteOutcome::kExhausted; });
+  const WriteOutcome written =
+      ReplaceWhole(*info, name, text, *existing, std::nullopt, release_wait);
   if (written != WriteOutcome::kWritten) {
     return WordlessFailure(written == WriteOutcome::kExhausted);
   }

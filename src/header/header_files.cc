@@ -28,21 +28,12 @@ struct HeaderKind {
 constexpr HeaderKind kVersionH{IsOwnVersionH, HoldsLongVersion};
 constexpr HeaderKind kVersionMbH{IsOwnVersionMbH, HoldsNarrowLongVersion};
 
-// A step that failed for want of a descriptor starts again once another
-// job has ended, while one runs (see ReleaseWait).
-ExistingFile Inspect(const Directory& repository, const NativeString& name,
-                     ReleaseWait* release_wait) {
-  return RetryAfterRelease(
-      release_wait, [&] { return InspectFile(repository, name, kHeadLimit); },
-      [](const ExistingFile& existing) { return existing.exhausted; });
-}
-
 // Looks at the header just before it is replaced, so that the time it gets
 // follows from what this very file held, also while another run writes it.
 HeaderOutcome WriteHeader(const Directory& repository, const NativeString& name,
                           const HeaderKind& kind, TextView version, std::string_view bytes,
                           const HeaderTimes& times, ReleaseWait* release_wait) {
-  const ExistingFile existing = Inspect(repository, name, release_wait);
+  const ExistingFile existing = InspectAfterRelease(repository, name, kHeadLimit, release_wait);
   if (existing.kind == ExistingFile::Kind::kRefused) return HeaderOutcome::kNotCreated;
   const bool readable = existing.kind == ExistingFile::Kind::kReadable;
   if (readable && !kind.is_own(existing.head)) return HeaderOutcome::kForeign;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -9,6 +10,18 @@
 #include "util/release_wait.h"
 
 namespace verstamp {
+
+// Replacing a file whole, as the headers, a template's output and git's
+// exclude file are replaced.
+
+// InspectFile, started again while it failed only for want of a descriptor
+// and another job gives one back (see ReleaseWait).
+inline ExistingFile InspectAfterRelease(const Directory& directory, const NativeString& name,
+                                        std::size_t limit, ReleaseWait* release_wait) {
+  return RetryAfterRelease(
+      release_wait, [&] { return InspectFile(directory, name, limit); },
+      [](const ExistingFile& existing) { return existing.exhausted; });
+}
 
 // The time a replaced file gets: `back_date`; under --rebuild-on-change the
 // time of writing (nothing) when what it holds changes or it did not exist,

@@ -36,17 +36,10 @@ Result<std::optional<std::optional<Directory>>> OpenFolders(const Directory& rep
   return std::optional<std::optional<Directory>>(std::move(folder));
 }
 
-ExistingFile Inspect(const Directory& folder, const NativeString& name, std::size_t limit,
-                     ReleaseWait* release_wait) {
-  return RetryAfterRelease(
-      release_wait, [&] { return InspectFile(folder, name, limit); },
-      [](const ExistingFile& existing) { return existing.exhausted; });
-}
-
 TemplateOutcome::Kind WriteOutput(const Directory& folder, const NativeString& name,
                                   const std::string& bytes, std::optional<FileTime> back_date,
                                   bool rebuild_on_change, ReleaseWait* release_wait) {
-  const ExistingFile existing = Inspect(folder, name, bytes.size() + 1, release_wait);
+  const ExistingFile existing = InspectAfterRelease(folder, name, bytes.size() + 1, release_wait);
   if (existing.kind == ExistingFile::Kind::kRefused) return TemplateOutcome::Kind::kNotCreated;
   const std::optional<FileTime> stamp =
       ReplacementTime(back_date, rebuild_on_change, existing.head == bytes, existing);
@@ -85,8 +78,8 @@ TemplateReport ReadTemplates(const Directory& repository, const NativeString& pa
     }
     if (!*opened) continue;
     std::optional<Directory>& folder = **opened;
-    const ExistingFile existing =
-        Inspect(folder ? *folder : repository, parts.back(), kTemplateByteLimit + 1, release_wait);
+    const ExistingFile existing = InspectAfterRelease(folder ? *folder : repository, parts.back(),
+                                                      kTemplateByteLimit + 1, release_wait);
     if (existing.kind == ExistingFile::Kind::kMissing) continue;
     if (existing.kind == ExistingFile::Kind::kRefused) {
       fail("not read: a link, not a regular file, or not readable");
