@@ -76,6 +76,12 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
   ParsedCommandLine parsed;
   constexpr int kMaxSeconds = 86400;
   constexpr int kMaxJobs = 1024;
+  // A usage error: the run stops with `message`.
+  const auto refuse = [&](NativeString message) {
+    parsed.action = Action::kBadOption;
+    parsed.message = std::move(message);
+    return parsed;
+  };
   const ValueOption git_timeout("--git-timeout", "");
   const ValueOption jobs("--jobs", "-j");
   const ValueOption prune("--prune", "");
@@ -127,11 +133,9 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
       const std::optional<int> seconds =
           match == ValueOption::Match::kValue ? PositiveNumber(value, kMaxSeconds) : std::nullopt;
       if (!seconds) {
-        parsed.action = Action::kBadOption;
-        parsed.message = NativeFromAscii(
+        return refuse(NativeFromAscii(
             "verstamp: --git-timeout needs a whole number of seconds from 1 to 86400; try "
-            "--help\n");
-        return parsed;
+            "--help\n"));
       }
       parsed.options.git_timeout_seconds = *seconds;
     } else if (const ValueOption::Match jobs_match = jobs.Take(arguments, next, value);
@@ -139,10 +143,8 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
       parsed.options.jobs =
           jobs_match == ValueOption::Match::kValue ? PositiveNumber(value, kMaxJobs) : std::nullopt;
       if (!parsed.options.jobs) {
-        parsed.action = Action::kBadOption;
-        parsed.message = NativeFromAscii(
-            "verstamp: -j, --jobs needs a whole number from 1 to 1024; try --help\n");
-        return parsed;
+        return refuse(NativeFromAscii(
+            "verstamp: -j, --jobs needs a whole number from 1 to 1024; try --help\n"));
       }
     } else if (const ValueOption::Match prune_match = prune.Take(arguments, next, value);
                prune_match != ValueOption::Match::kOther) {
@@ -152,28 +154,21 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
               ? NamePattern::Parse(std::basic_string_view<NativeChar>(value), kNamePatternRules)
               : ParsedPattern(PatternRefusal::kNamesNoDirectory);
       if (!pattern) {
-        parsed.action = Action::kBadOption;
-        parsed.message = NativeFromAscii(
-            "verstamp: --prune needs a PATTERN that names a directory; try --help\n");
-        return parsed;
+        return refuse(NativeFromAscii(
+            "verstamp: --prune needs a PATTERN that names a directory; try --help\n"));
       }
       parsed.options.prune.push_back(*pattern);
     } else if (const ValueOption::Match template_match =
                    template_option.Take(arguments, next, value);
                template_match != ValueOption::Match::kOther) {
       if (template_match == ValueOption::Match::kValueMissing) {
-        parsed.action = Action::kBadOption;
-        parsed.message = NativeFromAscii("verstamp: --template needs a FILE.in; try --help\n");
-        return parsed;
+        return refuse(NativeFromAscii("verstamp: --template needs a FILE.in; try --help\n"));
       }
       auto output = TemplateOutputPath(std::basic_string_view<NativeChar>(value));
       if (!output) {
-        parsed.action = Action::kBadOption;
-        parsed.message =
-            NativeFromAscii("verstamp: --template '") + value +
-            NativeFromAscii("' " + std::string(TemplatePathProblemText(output.error())) +
-                            "; try --help\n");
-        return parsed;
+        return refuse(NativeFromAscii("verstamp: --template '") + value +
+                      NativeFromAscii("' " + std::string(TemplatePathProblemText(output.error())) +
+                                      "; try --help\n"));
       }
       parsed.options.templates.push_back(TemplateSetting{value, std::move(*output)});
     } else if (const ValueOption::Match fallback_match = fallback.Take(arguments, next, value);
@@ -181,10 +176,8 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
       Text text =
           fallback_match == ValueOption::Match::kValue ? VersionTextFromArgument(value) : Text();
       if (text.empty()) {
-        parsed.action = Action::kBadOption;
-        parsed.message = NativeFromAscii(
-            "verstamp: --fallback needs a TEXT whose first line is not empty; try --help\n");
-        return parsed;
+        return refuse(NativeFromAscii(
+            "verstamp: --fallback needs a TEXT whose first line is not empty; try --help\n"));
       }
       parsed.options.fallback = std::move(text);
     } else if (Is(argument, "--commit-time")) {
@@ -192,10 +185,8 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
     } else if (bool missing = false; const std::optional<std::string_view> pattern_option =
                                          take_describe_pattern(next, missing)) {
       if (missing) {
-        parsed.action = Action::kBadOption;
-        parsed.message = NativeFromAscii("verstamp: " + std::string(*pattern_option) +
-                                         " needs a PATTERN; try --help\n");
-        return parsed;
+        return refuse(NativeFromAscii("verstamp: " + std::string(*pattern_option) +
+                                      " needs a PATTERN; try --help\n"));
       }
     } else if (Is(argument, "--first-parent")) {
       parsed.options.describe_tag_options.emplace_back("--first-parent");
@@ -212,10 +203,8 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
     } else if (Is(argument, "-q") || Is(argument, "--quiet")) {
       parsed.options.quiet = true;
     } else {
-      parsed.action = Action::kBadOption;
-      parsed.message = NativeFromAscii("verstamp: unknown option '") + argument +
-                       NativeFromAscii("'; try --help\n");
-      return parsed;
+      return refuse(NativeFromAscii("verstamp: unknown option '") + argument +
+                    NativeFromAscii("'; try --help\n"));
     }
   }
   if (paths.size() != 1) {
@@ -226,9 +215,7 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
   if (parsed.options.fallback && !parsed.options.include_root) {
     // Only ROOT can be stamped without .git: a TEXT that could never be
     // used is more likely a forgotten option than a wish.
-    parsed.action = Action::kBadOption;
-    parsed.message = NativeFromAscii("verstamp: --fallback needs --include-root; try --help\n");
-    return parsed;
+    return refuse(NativeFromAscii("verstamp: --fallback needs --include-root; try --help\n"));
   }
   parsed.options.root = std::move(paths.front());
   return parsed;
