@@ -95,6 +95,10 @@ Text EscapeForLiteral(TextView text) {
 
 Text LongVersionLine(TextView version) { return LiteralLine("ver_str_long", version); }
 
+Text DateText(const ClockReading& clock) {
+  return Formatted("%04d-%02d-%02d", clock.year, clock.month, clock.day);
+}
+
 HeaderValues HeaderValuesFor(TextView version, const ClockReading& clock) {
   // Y - 2000 as a signed 32-bit number: years before 2000 go negative.
   const std::int32_t short_year = static_cast<std::int32_t>(clock.year) - 2000;
@@ -105,7 +109,7 @@ HeaderValues HeaderValuesFor(TextView version, const ClockReading& clock) {
   values.build_datex =
       Formatted("%04x%02x%02x", static_cast<unsigned>(clock.year),
                 static_cast<unsigned>(clock.month), static_cast<unsigned>(clock.day));
-  values.build_date = Formatted("%04d-%02d-%02d", clock.year, clock.month, clock.day);
+  values.build_date = DateText(clock);
   values.build_time_t = Formatted("%" PRId64, clock.seconds);
   values.build_year = Formatted("%d", clock.year);
   values.build_short_year = Formatted("%d", short_year);

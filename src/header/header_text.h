@@ -45,6 +45,9 @@ struct HeaderValues {
 
 HeaderValues HeaderValuesFor(TextView version, const ClockReading& clock);
 
+// The reading's date as BUILD_DATE holds it: YYYY-MM-DD.
+Text DateText(const ClockReading& clock);
+
 // The ver_str_long line of the header, "\r\n" included.
 Text LongVersionLine(TextView version);
 

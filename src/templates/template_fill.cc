@@ -1,10 +1,9 @@
 #include "templates/template_fill.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 #include <iterator>
 
+#include "header/header_text.h"
 #include "header/utc_clock.h"
 #include "templates/literal_escapes.h"
 
@@ -58,14 +57,6 @@ void AddField(std::vector<TemplateValue>& values, std::string_view name, const F
   values.push_back(TemplateValue{std::string(name), Decimal(field.written), field});
 }
 
-Text CommitDate(std::int64_t seconds) {
-  const ClockReading reading = UtcClockReading(seconds);
-  char buffer[32];
-  const int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", reading.year,
-                                   reading.month, reading.day);
-  return TextFromAscii(std::string_view(buffer, length > 0 ? static_cast<std::size_t>(length) : 0));
-}
-
 }  // namespace
 
 std::vector<TemplateValue> TemplateValues(const TemplateFacts& facts) {
@@ -93,7 +84,8 @@ std::vector<TemplateValue> TemplateValues(const TemplateFacts& facts) {
   AddText(values, "COMMIT_SHORT", facts.commit_short);
   AddNumber(values, "COMMIT_TIME_T",
             facts.commit_time ? TextFromAscii(std::to_string(*facts.commit_time)) : Text(u"0"));
-  AddText(values, "COMMIT_DATE", facts.commit_time ? CommitDate(*facts.commit_time) : Text());
+  AddText(values, "COMMIT_DATE",
+          facts.commit_time ? DateText(UtcClockReading(*facts.commit_time)) : Text());
   AddNumber(values, "TAGGED", Flag(facts.tagged));
   AddNumber(values, "DIRTY", Flag(facts.dirty));
   return values;
