@@ -28,11 +28,14 @@ void Complain(const NativeString& message) {
   WriteToStandardError(NativeFromAscii("verstamp: ") + message + NativeFromAscii("\n"));
 }
 
-// The fixed clock SOURCE_DATE_EPOCH asks for; nothing when it is not set.
-// Refused when it is set to something that is not a time.
+// The fixed clock SOURCE_DATE_EPOCH asks for; nothing when it is not set,
+// or set empty: the reproducible-builds definition leaves an empty value to
+// the tool, as if the variable were missing, and CI templates export it
+// empty where no date is given. Refused when it is set to something that is
+// not a time.
 Result<std::optional<ClockReading>> ReadSourceDateEpoch() {
   const std::optional<std::string> value = EnvironmentValue("SOURCE_DATE_EPOCH");
-  if (!value) return std::optional<ClockReading>();
+  if (!value || value->empty()) return std::optional<ClockReading>();
   const std::optional<std::int64_t> seconds = ParseEpochSeconds(*value);
   if (!seconds) {
     return Failure{

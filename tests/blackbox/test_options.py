@@ -322,9 +322,26 @@ class SourceDateEpoch(Tree):
         self.assertEqual(self.read(os.path.join(repo, b"version_mb.h")),
                          narrow_lines(header).encode())
 
+    def test_an_empty_value_is_as_if_it_were_not_set(self):
+        """As the reproducible-builds definition has it: CI templates
+        export it empty where no release date is given."""
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        for options in ([], ["--commit-time"]):
+            with self.subTest(options=options):
+                self.stamp(*options, self.root)
+                unset = self.headers(repo)
+                status, out, err = self.run_verstamp([*options, self.root],
+                                                     env={"SOURCE_DATE_EPOCH": ""})
+                self.assertEqual((status, out, err), (0, self.line(VERSION, repo), b""))
+                self.assertEqual(self.headers(repo), unset)
+        # The clock, or HEAD's commit time: 2024-01-06.
+        self.assertIn('BUILD_DATE _T("2024-01-06")', unset[0])
+        self.stamp(self.root, env={"SOURCE_DATE_EPOCH": ""})
+        self.assertIn('BUILD_DATE _T("2025-03-20")', self.headers(repo)[0])
+
     def test_malformed_value_is_a_usage_error_and_nothing_is_written(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
-        for value in ("1700000000.5", "soon", "", "+1700000000", " 1700000000"):
+        for value in ("1700000000.5", "soon", " ", "+1700000000", " 1700000000"):
             with self.subTest(value=value):
                 status, out, err = self.run_verstamp(env={"SOURCE_DATE_EPOCH": value})
                 self.assertEqual((status, out), (2, b""))
