@@ -164,7 +164,7 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
       if (template_match == ValueOption::Match::kValueMissing) {
         return refuse(NativeFromAscii("verstamp: --template needs a FILE.in; try --help\n"));
       }
-      auto output = TemplateOutputPath(std::basic_string_view<NativeChar>(value));
+      auto output = TemplateOutputPath(std::basic_string_view<NativeChar>(value), kPathColon);
       if (!output) {
         return refuse(NativeFromAscii("verstamp: --template '") + value +
                       NativeFromAscii("' " + std::string(TemplatePathProblemText(output.error())) +

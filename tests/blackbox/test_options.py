@@ -86,6 +86,21 @@ class CommandLine(Tree):
                 self.assertNoHeaders(repo)
 
 
+class TemplateArgument(Tree):
+    def test_a_colon_is_a_drive_or_a_stream_only_on_windows(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        with open(os.path.join(repo, b"a:b.in"), "wb") as f:
+            f.write(b"@VER_STR_LONG@\n")
+        status, out, err = self.run_verstamp(["--template", "a:b.in", self.root])
+        if ON_WINDOWS:
+            self.assertEqual((status, out, err), (2, b"", b"verstamp: --template 'a:b.in' is not a "
+                                                  b"path relative to the repository; try --help" + NL))
+            self.assertNoHeaders(repo)
+            return
+        self.assertEqual((status, out, err), (0, self.line(VERSION, repo), b""))
+        self.assertEqual(self.read(os.path.join(repo, b"a:b")), VERSION + b"\n")
+
+
 class Quiet(Tree):
     def test_only_lines_with_a_message_and_all_error_output_remain(self):
         clean = self.make_repo("a-clean", commits=6, tag="v1.2")
