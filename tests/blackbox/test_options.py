@@ -86,6 +86,38 @@ class CommandLine(Tree):
                 self.assertNoHeaders(repo)
 
 
+class ValuesThatAreOptions(Tree):
+    def test_an_option_name_given_as_a_value_is_a_usage_error(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        cases = [
+            # arguments before ROOT, the option, its value's name, the option taken
+            (["--include-root", "--fallback", "--strict"], "--fallback", "TEXT", "--strict"),
+            (["--fallback", "--include-root"], "--fallback", "TEXT", "--include-root"),
+            (["--prune", "--strict"], "--prune", "PATTERN", "--strict"),
+            (["--match", "--dirty"], "--match", "PATTERN", "--dirty"),
+            (["--exclude", "-q"], "--exclude", "PATTERN", "-q"),
+            (["--template", "--help"], "--template", "FILE.in", "--help"),
+            (["--prune", "-j", "2"], "--prune", "PATTERN", "-j"),
+            (["--match", "--"], "--match", "PATTERN", "--"),
+        ]
+        for args, option, value, taken in cases:
+            with self.subTest(args=args):
+                message = (f"verstamp: {option} needs a {value}, not the option '{taken}'; join a "
+                           f"{value} that begins with -, as in {option}={taken}; try --help")
+                self.assertEqual(self.run_verstamp([*args, self.root]),
+                                 (2, b"", message.encode() + NL))
+                self.assertNoHeaders(repo)
+
+    def test_a_joined_value_or_one_that_is_no_option_name_is_the_value(self):
+        export = os.path.join(self.tmp.encode(), b"export")
+        os.mkdir(export)
+        for text in ("--strict", "-rc1"):
+            with self.subTest(text=text):
+                joined = [f"--fallback={text}"] if text.startswith("--") else ["--fallback", text]
+                status, out, err = self.run_verstamp(["--include-root", *joined, export])
+                self.assertEqual((status, out, err), (0, self.line(text.encode(), export), b""))
+
+
 class TemplateArgument(Tree):
     def test_a_colon_is_a_drive_or_a_stream_only_on_windows(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,15 +101,16 @@ std::vector<bool> PrunedBy(const ParsedCommandLine& parsed, const char* relative
 
 TEST(ParseCommandLine, PrunePatternsRepeatInEitherForm) {
   const ParsedCommandLine parsed =
-      Parse({"--prune", "build", "src", "--prune=*/_deps", "--prune", "--strict"});
+      Parse({"--prune", "build", "src", "--prune=*/_deps", "--prune=--strict", "--prune", "-x"});
   ASSERT_EQ(parsed.action, Action::kStamp);
   EXPECT_EQ(parsed.options.root, NativeFromAscii("src"));
-  // A value that looks like an option is still the value.
+  // A value joined to its option is the value, whatever it looks like.
   EXPECT_FALSE(parsed.options.strict);
-  EXPECT_EQ(PrunedBy(parsed, "build"), (std::vector<bool>{true, false, false}));
-  EXPECT_EQ(PrunedBy(parsed, "app/build"), (std::vector<bool>{true, false, false}));
-  EXPECT_EQ(PrunedBy(parsed, "out/_deps"), (std::vector<bool>{false, true, false}));
-  EXPECT_EQ(PrunedBy(parsed, "--strict"), (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(PrunedBy(parsed, "build"), (std::vector<bool>{true, false, false, false}));
+  EXPECT_EQ(PrunedBy(parsed, "app/build"), (std::vector<bool>{true, false, false, false}));
+  EXPECT_EQ(PrunedBy(parsed, "out/_deps"), (std::vector<bool>{false, true, false, false}));
+  EXPECT_EQ(PrunedBy(parsed, "--strict"), (std::vector<bool>{false, false, true, false}));
+  EXPECT_EQ(PrunedBy(parsed, "-x"), (std::vector<bool>{false, false, false, true}));
   EXPECT_TRUE(Parse({"src"}).options.prune.empty());
 }
 
@@ -181,9 +184,10 @@ TEST(ParseCommandLine, CommitTimeAndFallback) {
   } cases[] = {
       {{"--include-root", "--fallback", "1.2-rc", "src"}, u"1.2-rc"},
       {{"--fallback=1.2", "src", "--include-root"}, u"1.2"},
-      // A value that looks like an option is still the value; the last one
-      // given counts.
-      {{"--include-root", "--fallback", "--strict", "src"}, u"--strict"},
+      // A value joined to its option is the value, whatever it looks like;
+      // the last one given counts.
+      {{"--include-root", "--fallback=--strict", "src"}, u"--strict"},
+      {{"--include-root", "--fallback", "-rc1", "src"}, u"-rc1"},
       {{"--include-root", "--fallback=1", "--fallback=2", "src"}, u"2"},
       {{"--include-root", "--fallback", "v1\r\nv2", "src"}, u"v1"},
   };
@@ -215,6 +219,66 @@ TEST(ParseCommandLine, FallbackNeedsATextAndIncludeRoot) {
     EXPECT_EQ(parsed.action, Action::kBadOption);
     EXPECT_EQ(parsed.message, c.message);
   }
+}
+
+// The option names --help lists ("-j, --jobs N" gives -j and --jobs; "--"
+// too), read from the text itself so that an option added there is tested
+// here without a word.
+std::vector<std::string> OptionNamesOfHelp() {
+  std::vector<std::string> names;
+  std::istringstream lines(UsageText());
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || start == 0 || line[start] != '-') continue;
+    std::istringstream heading(line.substr(start, line.find("  ", start) - start));
+    for (std::string word; heading >> word;) {
+      if (word.ends_with(',')) word.pop_back();
+      if (word.starts_with('-')) names.push_back(word);
+    }
+  }
+  return names;
+}
+
+TEST(ParseCommandLine, AnOptionNameIsNoValueOfTheOptionBeforeIt) {
+  const std::vector<std::string> names = OptionNamesOfHelp();
+  // What the reader must find in today's --help, or it reads nothing.
+  for (const char* name : {"-h", "--help", "-j", "--jobs", "--strict", "--include-root", "--"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+  const struct {
+    const char* option;
+    const char* value_name;
+  } value_options[] = {{"--fallback", "TEXT"},
+                       {"--prune", "PATTERN"},
+                       {"--template", "FILE.in"},
+                       {"--match", "PATTERN"},
+                       {"--exclude", "PATTERN"}};
+  for (const auto& value_option : value_options) {
+    for (const std::string& name : names) {
+      const std::string option = value_option.option;
+      const ParsedCommandLine parsed =
+          Parse({"--include-root", option.c_str(), name.c_str(), "src"});
+      EXPECT_EQ(parsed.action, Action::kBadOption) << option << " " << name;
+      std::string message = "verstamp: ";
+      message.append(option).append(" needs a ").append(value_option.value_name);
+      message.append(", not the option '").append(name).append("'; join a ");
+      message.append(value_option.value_name).append(" that begins with -, as in ");
+      message.append(option).append("=").append(name).append("; try --help\n");
+      EXPECT_EQ(parsed.message, NativeFromAscii(message)) << option << " " << name;
+    }
+  }
+}
+
+TEST(ParseCommandLine, AValueThatOnlyBeginsWithADashIsTheValue) {
+  const ParsedCommandLine parsed = Parse({"--include-root", "--fallback", "--x", "--match", "-q1",
+                                          "--template", "-j.in", "--exclude", "--strict=1", "src"});
+  ASSERT_EQ(parsed.action, Action::kStamp);
+  EXPECT_EQ(parsed.options.fallback, Text(u"--x"));
+  EXPECT_EQ(parsed.options.describe_tag_options,
+            (std::vector<std::string>{"--match=-q1", "--exclude=--strict=1"}));
+  ASSERT_EQ(parsed.options.templates.size(), 1U);
+  EXPECT_EQ(parsed.options.templates[0].output, NativeFromAscii("-j"));
+  EXPECT_FALSE(parsed.options.quiet || parsed.options.strict || parsed.options.jobs);
 }
 
 TEST(ParseCommandLine, HideHeadersOnlyWhenAsked) {
