@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "git/version_line.h"
@@ -66,6 +68,20 @@ constexpr auto kOptionNames = std::to_array<std::string_view>({
 bool IsOptionName(const NativeString& argument) {
   return std::any_of(kOptionNames.begin(), kOptionNames.end(),
                      [&argument](std::string_view name) { return Is(argument, name); });
+}
+
+// Whether the first line of a --fallback TEXT, up to a line feed and
+// without a carriage return that ends it, holds an ASCII control character
+// (below U+0020, or U+007F). git refuses those in a ref name, so no tag holds
+// one, and a TAB would make the console line TEXT<TAB>ROOT ambiguous, an ESC
+// reach the terminal.
+bool FirstLineHoldsControl(std::basic_string_view<NativeChar> text) {
+  std::basic_string_view<NativeChar> line = text.substr(0, text.find(NativeChar('\n')));
+  if (line.ends_with(NativeChar('\r'))) line.remove_suffix(1);
+  return std::any_of(line.begin(), line.end(), [](NativeChar unit) {
+    const auto code = static_cast<std::make_unsigned_t<NativeChar>>(unit);
+    return code < 0x20 || code == 0x7F;
+  });
 }
 
 // An option that takes a value: "--name VALUE" or "--name=VALUE" for the
@@ -232,6 +248,11 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
       if (text.empty()) {
         return refuse(NativeFromAscii(
             "verstamp: --fallback needs a TEXT whose first line is not empty; try --help\n"));
+      }
+      if (FirstLineHoldsControl(value)) {
+        return refuse(NativeFromAscii(
+            "verstamp: --fallback needs a TEXT whose first line holds no control character, as "
+            "no git tag can; try --help\n"));
       }
       parsed.options.fallback = std::move(text);
     } else if (Is(argument, "--commit-time")) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/name_rules.h"
+#include "util/utf8.h"
 
 namespace verstamp {
 namespace {
@@ -279,6 +280,55 @@ TEST(ParseCommandLine, AValueThatOnlyBeginsWithADashIsTheValue) {
   ASSERT_EQ(parsed.options.templates.size(), 1U);
   EXPECT_EQ(parsed.options.templates[0].output, NativeFromAscii("-j"));
   EXPECT_FALSE(parsed.options.quiet || parsed.options.strict || parsed.options.jobs);
+}
+
+// An argument as the platform passes it: UTF-8 bytes, or UTF-16 on Windows.
+NativeString ArgumentOf(const Text& text) {
+#ifdef _WIN32
+  return NativeString(text.begin(), text.end());
+#else
+  return EncodeUtf8(text);
+#endif
+}
+
+TEST(ParseCommandLine, FallbackHoldsNoControlCharacter) {
+  const NativeString refused = NativeFromAscii(
+      "verstamp: --fallback needs a TEXT whose first line holds no control character, as no git "
+      "tag can; try --help\n");
+  const struct {
+    Text text;
+    std::optional<Text> fallback;  // nothing: refused
+  } cases[] = {
+      {u"1.2\t3", std::nullopt},
+      {u"\x1b[31m1.2", std::nullopt},
+      {u"1.2\x7f", std::nullopt},
+      {u"\x01", std::nullopt},
+      {u"1.2\x1f", std::nullopt},
+      {u"a\rb", std::nullopt},
+      {u"1.2\r\r\n", std::nullopt},
+      // The line's end is none of the line; what follows it is not read.
+      {u"1.2\r", u"1.2"},
+      {u"1.2\r\n", u"1.2"},
+      {u"1.2\n\t\x1b", u"1.2"},
+      // Blanks and the rest of ASCII, and characters beyond it (C1 controls
+      // among them), are kept as they are.
+      {u"1.2 beta", u"1.2 beta"},
+      {u"1.2~rc^1:[x]?", u"1.2~rc^1:[x]?"},
+      {u"v\u0085\u00e9", u"v\u0085\u00e9"},
+  };
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = ParseCommandLine(
+        std::vector<NativeString>{NativeFromAscii("--include-root"), NativeFromAscii("--fallback"),
+                                  ArgumentOf(c.text), NativeFromAscii("src")});
+    const std::string shown = EncodeUtf8(c.text);
+    if (!c.fallback) {
+      EXPECT_EQ(parsed.action, Action::kBadOption) << shown;
+      EXPECT_EQ(parsed.message, refused) << shown;
+      continue;
+    }
+    EXPECT_EQ(parsed.action, Action::kStamp) << shown;
+    EXPECT_EQ(parsed.options.fallback, c.fallback) << shown;
+  }
 }
 
 TEST(ParseCommandLine, HideHeadersOnlyWhenAsked) {
