@@ -1,8 +1,11 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "git/version_line.h"
@@ -34,11 +37,60 @@ std::optional<int> PositiveNumber(const NativeString& text, int limit) {
   return value;
 }
 
+// Every name --help lists, "--" among them. A value given apart from its
+// option is never one of them: "--fallback --strict" is far more likely a
+// forgotten TEXT than a version named "--strict".
+constexpr auto kOptionNames = std::to_array<std::string_view>({
+    "-h",
+    "--help",
+    "-V",
+    "--version",
+    "--include-root",
+    "--strict",
+    "--rebuild-on-change",
+    "--commit-time",
+    "--fallback",
+    "--hide-headers",
+    "-j",
+    "--jobs",
+    "--git-timeout",
+    "--dirty",
+    "--match",
+    "--exclude",
+    "--first-parent",
+    "--template",
+    "--prune",
+    "-q",
+    "--quiet",
+    "--",
+});
+
+bool IsOptionName(const NativeString& argument) {
+  return std::any_of(kOptionNames.begin(), kOptionNames.end(),
+                     [&argument](std::string_view name) { return Is(argument, name); });
+}
+
+// Whether the first line of a --fallback TEXT, up to a line feed and
+// without a carriage return that ends it, holds an ASCII control character
+// (below U+0020, or U+007F). git refuses those in a ref name, so no tag holds
+// one, and a TAB would make the console line TEXT<TAB>ROOT ambiguous, an ESC
+// reach the terminal.
+bool FirstLineHoldsControl(std::basic_string_view<NativeChar> text) {
+  std::basic_string_view<NativeChar> line = text.substr(0, text.find(NativeChar('\n')));
+  if (line.ends_with(NativeChar('\r'))) line.remove_suffix(1);
+  return std::any_of(line.begin(), line.end(), [](NativeChar unit) {
+    const auto code = static_cast<std::make_unsigned_t<NativeChar>>(unit);
+    return code < 0x20 || code == 0x7F;
+  });
+}
+
 // An option that takes a value: "--name VALUE" or "--name=VALUE" for the
 // long form, "-xVALUE" or "-x VALUE" for the short one (when it has one).
 class ValueOption {
  public:
-  enum class Match { kOther, kValue, kValueMissing };
+  // kOptionAsValue: the argument after the option is the name of an
+  // option, which `value` then holds.
+  enum class Match { kOther, kValue, kValueMissing, kOptionAsValue };
 
   ValueOption(std::string_view long_name, std::string_view short_name)
       : long_name_(NativeFromAscii(long_name)), short_name_(NativeFromAscii(short_name)) {}
@@ -61,7 +113,7 @@ class ValueOption {
     if (argument != long_name_ && !is_short) return Match::kOther;
     if (next + 1 >= arguments.size()) return Match::kValueMissing;
     value = arguments[++next];
-    return Match::kValue;
+    return IsOptionName(value) ? Match::kOptionAsValue : Match::kValue;
   }
 
  private:
@@ -82,6 +134,17 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
     parsed.message = std::move(message);
     return parsed;
   };
+  // The name of an option given as the value of the option before it.
+  const auto refuse_option_as_value = [&](std::string_view option, std::string_view value_name,
+                                          const NativeString& name) {
+    const std::string value(value_name);
+    return refuse(NativeFromAscii("verstamp: " + std::string(option) + " needs a " + value +
+                                  ", not the option '") +
+                  name +
+                  NativeFromAscii("'; join a " + value + " that begins with -, as in " +
+                                  std::string(option) + "=") +
+                  name + NativeFromAscii("; try --help\n"));
+  };
   const ValueOption git_timeout("--git-timeout", "");
   const ValueOption jobs("--jobs", "-j");
   const ValueOption prune("--prune", "");
@@ -89,17 +152,15 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
   const ValueOption fallback("--fallback", "");
   const std::array<std::string_view, 2> describe_patterns = {"--match", "--exclude"};
   // A describe pattern option (its name; nothing for another argument), put
-  // into the options when it has its PATTERN. git is given the PATTERN
-  // joined to the option, so that one beginning with "-" is never taken for
-  // an option of git's own.
-  const auto take_describe_pattern = [&](std::size_t& next,
-                                         bool& missing) -> std::optional<std::string_view> {
+  // into the options when it has its PATTERN, which `pattern` then holds.
+  // git is given the PATTERN joined to the option, so that one beginning
+  // with "-" is never taken for an option of git's own.
+  const auto take_describe_pattern = [&](std::size_t& next, ValueOption::Match& match,
+                                         NativeString& pattern) -> std::optional<std::string_view> {
     for (const std::string_view name : describe_patterns) {
-      NativeString pattern;
-      const ValueOption::Match match = ValueOption(name, "").Take(arguments, next, pattern);
+      match = ValueOption(name, "").Take(arguments, next, pattern);
       if (match == ValueOption::Match::kOther) continue;
-      missing = match == ValueOption::Match::kValueMissing;
-      if (!missing) {
+      if (match == ValueOption::Match::kValue) {
         parsed.options.describe_tag_options.push_back(std::string(name) + "=" +
                                                       ArgumentFromNative(pattern));
       }
@@ -148,6 +209,9 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
       }
     } else if (const ValueOption::Match prune_match = prune.Take(arguments, next, value);
                prune_match != ValueOption::Match::kOther) {
+      if (prune_match == ValueOption::Match::kOptionAsValue) {
+        return refuse_option_as_value("--prune", "PATTERN", value);
+      }
       // A --prune without a value names no directory either.
       const ParsedPattern pattern =
           prune_match == ValueOption::Match::kValue
@@ -161,10 +225,13 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
     } else if (const ValueOption::Match template_match =
                    template_option.Take(arguments, next, value);
                template_match != ValueOption::Match::kOther) {
+      if (template_match == ValueOption::Match::kOptionAsValue) {
+        return refuse_option_as_value("--template", "FILE.in", value);
+      }
       if (template_match == ValueOption::Match::kValueMissing) {
         return refuse(NativeFromAscii("verstamp: --template needs a FILE.in; try --help\n"));
       }
-      auto output = TemplateOutputPath(std::basic_string_view<NativeChar>(value));
+      auto output = TemplateOutputPath(std::basic_string_view<NativeChar>(value), kPathColon);
       if (!output) {
         return refuse(NativeFromAscii("verstamp: --template '") + value +
                       NativeFromAscii("' " + std::string(TemplatePathProblemText(output.error())) +
@@ -173,18 +240,30 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
       parsed.options.templates.push_back(TemplateSetting{value, std::move(*output)});
     } else if (const ValueOption::Match fallback_match = fallback.Take(arguments, next, value);
                fallback_match != ValueOption::Match::kOther) {
+      if (fallback_match == ValueOption::Match::kOptionAsValue) {
+        return refuse_option_as_value("--fallback", "TEXT", value);
+      }
       Text text =
           fallback_match == ValueOption::Match::kValue ? VersionTextFromArgument(value) : Text();
       if (text.empty()) {
         return refuse(NativeFromAscii(
             "verstamp: --fallback needs a TEXT whose first line is not empty; try --help\n"));
       }
+      if (FirstLineHoldsControl(value)) {
+        return refuse(NativeFromAscii(
+            "verstamp: --fallback needs a TEXT whose first line holds no control character, as "
+            "no git tag can; try --help\n"));
+      }
       parsed.options.fallback = std::move(text);
     } else if (Is(argument, "--commit-time")) {
       parsed.options.commit_time = true;
-    } else if (bool missing = false; const std::optional<std::string_view> pattern_option =
-                                         take_describe_pattern(next, missing)) {
-      if (missing) {
+    } else if (ValueOption::Match pattern_match = ValueOption::Match::kOther;
+               const std::optional<std::string_view> pattern_option =
+                   take_describe_pattern(next, pattern_match, value)) {
+      if (pattern_match == ValueOption::Match::kOptionAsValue) {
+        return refuse_option_as_value(*pattern_option, "PATTERN", value);
+      }
+      if (pattern_match == ValueOption::Match::kValueMissing) {
         return refuse(NativeFromAscii("verstamp: " + std::string(*pattern_option) +
                                       " needs a PATTERN; try --help\n"));
       }

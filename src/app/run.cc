@@ -28,11 +28,14 @@ void Complain(const NativeString& message) {
   WriteToStandardError(NativeFromAscii("verstamp: ") + message + NativeFromAscii("\n"));
 }
 
-// The fixed clock SOURCE_DATE_EPOCH asks for; nothing when it is not set.
-// Refused when it is set to something that is not a time.
+// The fixed clock SOURCE_DATE_EPOCH asks for; nothing when it is not set,
+// or set empty: the reproducible-builds definition leaves an empty value to
+// the tool, as if the variable were missing, and CI templates export it
+// empty where no date is given. Refused when it is set to something that is
+// not a time.
 Result<std::optional<ClockReading>> ReadSourceDateEpoch() {
   const std::optional<std::string> value = EnvironmentValue("SOURCE_DATE_EPOCH");
-  if (!value) return std::optional<ClockReading>();
+  if (!value || value->empty()) return std::optional<ClockReading>();
   const std::optional<std::int64_t> seconds = ParseEpochSeconds(*value);
   if (!seconds) {
     return Failure{
@@ -87,21 +90,28 @@ ExitStatus Stamp(const Options& options) {
   }
   bool any_error = false;
   std::size_t stamped = 0;
+  // Said once, before the first line that git could not be asked for, and
+  // only then: a release archive stamped with --fallback needs no git.
+  bool git_missing_said = false;
   WalkHandlers handlers;
   // Made on a job thread; what is shown, and counted, on the calling thread.
-  const auto report = [&](RepositoryOutcome outcome) -> WalkReport {
-    return [&, outcome = std::move(outcome)] {
+  const auto report = [&](RepositoryOutcome outcome, bool asks_git) -> WalkReport {
+    return [&, outcome = std::move(outcome), asks_git] {
+      if (asks_git && git.not_found() && !git_missing_said) {
+        git_missing_said = true;
+        Complain(NativeFromAscii("git was not found on PATH"));
+      }
       ++stamped;
       any_error = any_error || CarriesError(outcome);
       Show(outcome, options);
     };
   };
   handlers.stamp = [&](const FoundRepository& repository) {
-    return report(StampRepository(repository, settings, git));
+    return report(StampRepository(repository, settings, git), true);
   };
   if (options.fallback) {
     handlers.stamp_root_without_git = [&](const FoundRepository& root) {
-      return report(StampFallback(root, *options.fallback, settings));
+      return report(StampFallback(root, *options.fallback, settings), false);
     };
   }
   handlers.unwalked = [&](const NativeString& path, const NativeString& reason) {

@@ -24,6 +24,8 @@ class SystemGit final : public GitRunner {
   ChildResult Run(const ChildRequest& request) const override;
   // The git found on the search path and refused, if it was.
   const std::optional<NativeString>& refused() const { return refused_; }
+  // Whether the search path holds no git at all.
+  bool not_found() const { return !program_ && !refused_; }
 
  private:
   std::optional<Program> program_;

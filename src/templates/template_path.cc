@@ -36,12 +36,13 @@ bool IsHeaderName(NativeView part) {
 
 }  // namespace
 
-BasicResult<NativeString, TemplatePathProblem> TemplateOutputPath(NativeView template_path) {
+BasicResult<NativeString, TemplatePathProblem> TemplateOutputPath(NativeView template_path,
+                                                                  PathColon colon) {
   constexpr std::array<NativeChar, 3> kSuffix = {NativeChar('.'), NativeChar('i'), NativeChar('n')};
   const NativeView suffix(kSuffix.data(), kSuffix.size());
   if (!template_path.ends_with(suffix)) return TemplatePathProblem::kNoInSuffix;
   if (IsSeparator(template_path.front())) return TemplatePathProblem::kAbsolute;
-  if (template_path.find(NativeChar(':')) != NativeView::npos)
+  if (colon == PathColon::kDriveOrStream && template_path.find(NativeChar(':')) != NativeView::npos)
     return TemplatePathProblem::kAbsolute;
   const NativeView output = template_path.substr(0, template_path.size() - suffix.size());
   std::size_t start = 0;

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/name_rules.h"
 #include "platform/native_string.h"
 #include "util/result.h"
 
@@ -15,8 +16,8 @@ enum class TemplatePathProblem {
   kNoInSuffix,  // it does not end in ".in"
   kNoFileName,  // nothing is left of its last part without ".in"
   kHeaderName,  // the file would be named version.h or version_mb.h
-  kAbsolute,    // it begins with a separator, or holds a ":" (a drive, or a
-                // Windows stream of another file)
+  kAbsolute,    // it begins with a separator, or holds a ":" where that
+                // names a drive or a stream of another file (Windows)
   kClimbsOut,   // a part of it is "..", which would leave the repository
 };
 
@@ -24,9 +25,10 @@ enum class TemplatePathProblem {
 // ".in". A file named version.h or version_mb.h is refused in any folder
 // and whatever the case of its letters (or the dots and blanks after it,
 // which Windows drops), since verstamp writes those itself, in this
-// repository or in one inside it.
+// repository or in one inside it. `colon` says what a ":" is (kPathColon on
+// this platform).
 BasicResult<NativeString, TemplatePathProblem> TemplateOutputPath(
-    std::basic_string_view<NativeChar> template_path);
+    std::basic_string_view<NativeChar> template_path, PathColon colon);
 
 // The parts of a path taken relative to a repository, each folder and
 // then the file's name: split at "/" and "\\", without empty parts and ".".

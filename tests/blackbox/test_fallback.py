@@ -11,6 +11,8 @@ from harness import ON_WINDOWS, REAL_GIT, Tree, compile_check, expected_header, 
 NL = b"\r\n" if ON_WINDOWS else b"\n"
 NEEDS_TEXT = b"verstamp: --fallback needs a TEXT whose first line is not empty; try --help" + NL
 NEEDS_INCLUDE_ROOT = b"verstamp: --fallback needs --include-root; try --help" + NL
+NO_CONTROL = (b"verstamp: --fallback needs a TEXT whose first line holds no control character, "
+              b"as no git tag can; try --help" + NL)
 
 
 class Fallback(Tree):
@@ -37,7 +39,9 @@ class Fallback(Tree):
             ("release", "1.2.0", "1.2.0", "1.2.0", []),
             ("dashes and a hash mark", "v2-rc-1-gabc", "v2-rc-1-gabc", "v2.rc.1.gabc", []),
             ("quotes", 'v3 "beta"\\?', 'v3 "beta"\\?', 'v3 "beta"\\?', []),
-            ("first line only", "4.0\r\nnot this", "4.0", "4.0", []),
+            ("first line only", "4.0\r\nnot\tthis", "4.0", "4.0", []),
+            # As `--fallback "$(cat VERSION)"` gives it from a file of CR LF lines.
+            ("a line's end", "4.1\r", "4.1", "4.1", []),
             ("too long", "7" * 1100, "7" * 1023, "7" * 1023, []),
             # No HEAD to take a time from: the clock, and nothing said.
             ("commit time", "5.0", "5.0", "5.0", ["--commit-time", "--strict"]),
@@ -90,6 +94,12 @@ class Fallback(Tree):
             (["--include-root", "--fallback", "\nv1", export], NEEDS_TEXT),
             (["--include-root", export, "--fallback"], NEEDS_TEXT),
             (["--fallback", "v1", export], NEEDS_INCLUDE_ROOT),
+            # A TAB would make the line TEXT<TAB>ROOT ambiguous, an ESC
+            # would reach the terminal.
+            (["--include-root", "--fallback", "1.2\t3", export], NO_CONTROL),
+            (["--include-root", "--fallback", "\x1b[31m1.2", export], NO_CONTROL),
+            (["--include-root", "--fallback", "1.2\x7f", export], NO_CONTROL),
+            (["--include-root", "--fallback", "a\rb", export], NO_CONTROL),
         ]
         for arguments, message in cases:
             with self.subTest(arguments):

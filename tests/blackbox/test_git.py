@@ -5,10 +5,12 @@ import shutil
 import subprocess
 import unittest
 
-from harness import (ON_WINDOWS, REAL_GIT, STAND_IN_GIT, StandInTree, Tree, compile_check,
+from harness import (EOL, ON_WINDOWS, REAL_GIT, STAND_IN_GIT, StandInTree, Tree, compile_check,
                      escaped, expected_header, windows_path)
 
 VERSION = b"v1.2-5-gdf90fe7"
+# Standard error is a text stream on Windows.
+NL = b"\r\n" if ON_WINDOWS else b"\n"
 
 class StandInGit(StandInTree):
     def test_commands_arguments_and_working_directory(self):
@@ -78,11 +80,23 @@ class StandInGit(StandInTree):
 
 class FindingGit(Tree):
     def test_git_missing_from_the_search_path(self):
-        repo = self.make_repo("app", commits=6, tag="v1.2")
+        repos = [self.make_repo(name, commits=6, tag="v1.2") for name in ("app", "lib")]
         empty_bin = os.path.join(self.tmp, "nothing-here")
         os.mkdir(empty_bin)
-        self.assertEqual(self.stamp(env={"PATH": empty_bin}), self.line(b"git ERROR", repo))
-        self.assertNoHeaders(repo)
+        status, out, err = self.run_verstamp(env={"PATH": empty_bin})
+        # Said once for the run, however many repositories got no version.
+        self.assertEqual((status, err), (0, b"verstamp: git was not found on PATH" + NL))
+        self.assertEqual(sorted(out.split(EOL)[:-1]),
+                         sorted(self.line(b"git ERROR", repo)[:-len(EOL)] for repo in repos))
+        for repo in repos:
+            self.assertNoHeaders(repo)
+        # A run that asks no git has nothing to say of it: an archive
+        # stamped with --fallback, on a machine without git.
+        export = os.path.join(self.tmp.encode(), b"export")
+        os.mkdir(export)
+        self.assertEqual(self.run_verstamp(["--include-root", "--fallback", "1.0", export],
+                                           env={"PATH": empty_bin}),
+                         (0, self.line(b"1.0", export), b""))
 
     def test_planted_git_never_runs(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")

@@ -86,6 +86,53 @@ class CommandLine(Tree):
                 self.assertNoHeaders(repo)
 
 
+class ValuesThatAreOptions(Tree):
+    def test_an_option_name_given_as_a_value_is_a_usage_error(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        cases = [
+            # arguments before ROOT, the option, its value's name, the option taken
+            (["--include-root", "--fallback", "--strict"], "--fallback", "TEXT", "--strict"),
+            (["--fallback", "--include-root"], "--fallback", "TEXT", "--include-root"),
+            (["--prune", "--strict"], "--prune", "PATTERN", "--strict"),
+            (["--match", "--dirty"], "--match", "PATTERN", "--dirty"),
+            (["--exclude", "-q"], "--exclude", "PATTERN", "-q"),
+            (["--template", "--help"], "--template", "FILE.in", "--help"),
+            (["--prune", "-j", "2"], "--prune", "PATTERN", "-j"),
+            (["--match", "--"], "--match", "PATTERN", "--"),
+        ]
+        for args, option, value, taken in cases:
+            with self.subTest(args=args):
+                message = (f"verstamp: {option} needs a {value}, not the option '{taken}'; join a "
+                           f"{value} that begins with -, as in {option}={taken}; try --help")
+                self.assertEqual(self.run_verstamp([*args, self.root]),
+                                 (2, b"", message.encode() + NL))
+                self.assertNoHeaders(repo)
+
+    def test_a_joined_value_or_one_that_is_no_option_name_is_the_value(self):
+        export = os.path.join(self.tmp.encode(), b"export")
+        os.mkdir(export)
+        for text in ("--strict", "-rc1"):
+            with self.subTest(text=text):
+                joined = [f"--fallback={text}"] if text.startswith("--") else ["--fallback", text]
+                status, out, err = self.run_verstamp(["--include-root", *joined, export])
+                self.assertEqual((status, out, err), (0, self.line(text.encode(), export), b""))
+
+
+class TemplateArgument(Tree):
+    def test_a_colon_is_a_drive_or_a_stream_only_on_windows(self):
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        with open(os.path.join(repo, b"a:b.in"), "wb") as f:
+            f.write(b"@VER_STR_LONG@\n")
+        status, out, err = self.run_verstamp(["--template", "a:b.in", self.root])
+        if ON_WINDOWS:
+            self.assertEqual((status, out, err), (2, b"", b"verstamp: --template 'a:b.in' is not a "
+                                                  b"path relative to the repository; try --help" + NL))
+            self.assertNoHeaders(repo)
+            return
+        self.assertEqual((status, out, err), (0, self.line(VERSION, repo), b""))
+        self.assertEqual(self.read(os.path.join(repo, b"a:b")), VERSION + b"\n")
+
+
 class Quiet(Tree):
     def test_only_lines_with_a_message_and_all_error_output_remain(self):
         clean = self.make_repo("a-clean", commits=6, tag="v1.2")
@@ -322,9 +369,26 @@ class SourceDateEpoch(Tree):
         self.assertEqual(self.read(os.path.join(repo, b"version_mb.h")),
                          narrow_lines(header).encode())
 
+    def test_an_empty_value_is_as_if_it_were_not_set(self):
+        """As the reproducible-builds definition has it: CI templates
+        export it empty where no release date is given."""
+        repo = self.make_repo("app", commits=6, tag="v1.2")
+        for options in ([], ["--commit-time"]):
+            with self.subTest(options=options):
+                self.stamp(*options, self.root)
+                unset = self.headers(repo)
+                status, out, err = self.run_verstamp([*options, self.root],
+                                                     env={"SOURCE_DATE_EPOCH": ""})
+                self.assertEqual((status, out, err), (0, self.line(VERSION, repo), b""))
+                self.assertEqual(self.headers(repo), unset)
+        # The clock, or HEAD's commit time: 2024-01-06.
+        self.assertIn('BUILD_DATE _T("2024-01-06")', unset[0])
+        self.stamp(self.root, env={"SOURCE_DATE_EPOCH": ""})
+        self.assertIn('BUILD_DATE _T("2025-03-20")', self.headers(repo)[0])
+
     def test_malformed_value_is_a_usage_error_and_nothing_is_written(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
-        for value in ("1700000000.5", "soon", "", "+1700000000", " 1700000000"):
+        for value in ("1700000000.5", "soon", " ", "+1700000000", " 1700000000"):
             with self.subTest(value=value):
                 status, out, err = self.run_verstamp(env={"SOURCE_DATE_EPOCH": value})
                 self.assertEqual((status, out), (2, b""))

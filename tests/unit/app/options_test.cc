@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/name_rules.h"
+#include "util/utf8.h"
 
 namespace verstamp {
 namespace {
@@ -99,15 +102,16 @@ std::vector<bool> PrunedBy(const ParsedCommandLine& parsed, const char* relative
 
 TEST(ParseCommandLine, PrunePatternsRepeatInEitherForm) {
   const ParsedCommandLine parsed =
-      Parse({"--prune", "build", "src", "--prune=*/_deps", "--prune", "--strict"});
+      Parse({"--prune", "build", "src", "--prune=*/_deps", "--prune=--strict", "--prune", "-x"});
   ASSERT_EQ(parsed.action, Action::kStamp);
   EXPECT_EQ(parsed.options.root, NativeFromAscii("src"));
-  // A value that looks like an option is still the value.
+  // A value joined to its option is the value, whatever it looks like.
   EXPECT_FALSE(parsed.options.strict);
-  EXPECT_EQ(PrunedBy(parsed, "build"), (std::vector<bool>{true, false, false}));
-  EXPECT_EQ(PrunedBy(parsed, "app/build"), (std::vector<bool>{true, false, false}));
-  EXPECT_EQ(PrunedBy(parsed, "out/_deps"), (std::vector<bool>{false, true, false}));
-  EXPECT_EQ(PrunedBy(parsed, "--strict"), (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(PrunedBy(parsed, "build"), (std::vector<bool>{true, false, false, false}));
+  EXPECT_EQ(PrunedBy(parsed, "app/build"), (std::vector<bool>{true, false, false, false}));
+  EXPECT_EQ(PrunedBy(parsed, "out/_deps"), (std::vector<bool>{false, true, false, false}));
+  EXPECT_EQ(PrunedBy(parsed, "--strict"), (std::vector<bool>{false, false, true, false}));
+  EXPECT_EQ(PrunedBy(parsed, "-x"), (std::vector<bool>{false, false, false, true}));
   EXPECT_TRUE(Parse({"src"}).options.prune.empty());
 }
 
@@ -181,9 +185,10 @@ TEST(ParseCommandLine, CommitTimeAndFallback) {
   } cases[] = {
       {{"--include-root", "--fallback", "1.2-rc", "src"}, u"1.2-rc"},
       {{"--fallback=1.2", "src", "--include-root"}, u"1.2"},
-      // A value that looks like an option is still the value; the last one
-      // given counts.
-      {{"--include-root", "--fallback", "--strict", "src"}, u"--strict"},
+      // A value joined to its option is the value, whatever it looks like;
+      // the last one given counts.
+      {{"--include-root", "--fallback=--strict", "src"}, u"--strict"},
+      {{"--include-root", "--fallback", "-rc1", "src"}, u"-rc1"},
       {{"--include-root", "--fallback=1", "--fallback=2", "src"}, u"2"},
       {{"--include-root", "--fallback", "v1\r\nv2", "src"}, u"v1"},
   };
@@ -214,6 +219,115 @@ TEST(ParseCommandLine, FallbackNeedsATextAndIncludeRoot) {
     const ParsedCommandLine parsed = Parse(c.words);
     EXPECT_EQ(parsed.action, Action::kBadOption);
     EXPECT_EQ(parsed.message, c.message);
+  }
+}
+
+// The option names --help lists ("-j, --jobs N" gives -j and --jobs; "--"
+// too), read from the text itself so that an option added there is tested
+// here without a word.
+std::vector<std::string> OptionNamesOfHelp() {
+  std::vector<std::string> names;
+  std::istringstream lines(UsageText());
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || start == 0 || line[start] != '-') continue;
+    std::istringstream heading(line.substr(start, line.find("  ", start) - start));
+    for (std::string word; heading >> word;) {
+      if (word.ends_with(',')) word.pop_back();
+      if (word.starts_with('-')) names.push_back(word);
+    }
+  }
+  return names;
+}
+
+TEST(ParseCommandLine, AnOptionNameIsNoValueOfTheOptionBeforeIt) {
+  const std::vector<std::string> names = OptionNamesOfHelp();
+  // What the reader must find in today's --help, or it reads nothing.
+  for (const char* name : {"-h", "--help", "-j", "--jobs", "--strict", "--include-root", "--"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+  const struct {
+    const char* option;
+    const char* value_name;
+  } value_options[] = {{"--fallback", "TEXT"},
+                       {"--prune", "PATTERN"},
+                       {"--template", "FILE.in"},
+                       {"--match", "PATTERN"},
+                       {"--exclude", "PATTERN"}};
+  for (const auto& value_option : value_options) {
+    for (const std::string& name : names) {
+      const std::string option = value_option.option;
+      const ParsedCommandLine parsed =
+          Parse({"--include-root", option.c_str(), name.c_str(), "src"});
+      EXPECT_EQ(parsed.action, Action::kBadOption) << option << " " << name;
+      std::string message = "verstamp: ";
+      message.append(option).append(" needs a ").append(value_option.value_name);
+      message.append(", not the option '").append(name).append("'; join a ");
+      message.append(value_option.value_name).append(" that begins with -, as in ");
+      message.append(option).append("=").append(name).append("; try --help\n");
+      EXPECT_EQ(parsed.message, NativeFromAscii(message)) << option << " " << name;
+    }
+  }
+}
+
+TEST(ParseCommandLine, AValueThatOnlyBeginsWithADashIsTheValue) {
+  const ParsedCommandLine parsed = Parse({"--include-root", "--fallback", "--x", "--match", "-q1",
+                                          "--template", "-j.in", "--exclude", "--strict=1", "src"});
+  ASSERT_EQ(parsed.action, Action::kStamp);
+  EXPECT_EQ(parsed.options.fallback, Text(u"--x"));
+  EXPECT_EQ(parsed.options.describe_tag_options,
+            (std::vector<std::string>{"--match=-q1", "--exclude=--strict=1"}));
+  ASSERT_EQ(parsed.options.templates.size(), 1U);
+  EXPECT_EQ(parsed.options.templates[0].output, NativeFromAscii("-j"));
+  EXPECT_FALSE(parsed.options.quiet || parsed.options.strict || parsed.options.jobs);
+}
+
+// An argument as the platform passes it: UTF-8 bytes, or UTF-16 on Windows.
+NativeString ArgumentOf(const Text& text) {
+#ifdef _WIN32
+  return NativeString(text.begin(), text.end());
+#else
+  return EncodeUtf8(text);
+#endif
+}
+
+TEST(ParseCommandLine, FallbackHoldsNoControlCharacter) {
+  const NativeString refused = NativeFromAscii(
+      "verstamp: --fallback needs a TEXT whose first line holds no control character, as no git "
+      "tag can; try --help\n");
+  const struct {
+    Text text;
+    std::optional<Text> fallback;  // nothing: refused
+  } cases[] = {
+      {u"1.2\t3", std::nullopt},
+      {u"\x1b[31m1.2", std::nullopt},
+      {u"1.2\x7f", std::nullopt},
+      {u"\x01", std::nullopt},
+      {u"1.2\x1f", std::nullopt},
+      {u"a\rb", std::nullopt},
+      {u"1.2\r\r\n", std::nullopt},
+      // The line's end is none of the line; what follows it is not read.
+      {u"1.2\r", u"1.2"},
+      {u"1.2\r\n", u"1.2"},
+      {u"1.2\n\t\x1b", u"1.2"},
+      // Blanks and the rest of ASCII, and characters beyond it (C1 controls
+      // among them), are kept as they are.
+      {u"1.2 beta", u"1.2 beta"},
+      {u"1.2~rc^1:[x]?", u"1.2~rc^1:[x]?"},
+      {u"v\u0085\u00e9", u"v\u0085\u00e9"},
+  };
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = ParseCommandLine(
+        std::vector<NativeString>{NativeFromAscii("--include-root"), NativeFromAscii("--fallback"),
+                                  ArgumentOf(c.text), NativeFromAscii("src")});
+    const std::string shown = EncodeUtf8(c.text);
+    if (!c.fallback) {
+      EXPECT_EQ(parsed.action, Action::kBadOption) << shown;
+      EXPECT_EQ(parsed.message, refused) << shown;
+      continue;
+    }
+    EXPECT_EQ(parsed.action, Action::kStamp) << shown;
+    EXPECT_EQ(parsed.options.fallback, c.fallback) << shown;
   }
 }
 

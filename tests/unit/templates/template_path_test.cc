@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/name_rules.h"
+
 namespace verstamp {
 namespace {
 
@@ -24,7 +26,8 @@ TEST(TemplateOutputPath, DropsTheInSuffix) {
       {"my_version.h.in", "my_version.h"},
   };
   for (const OutputCase& c : cases) {
-    const auto output = TemplateOutputPath(NativeFromAscii(c.template_path));
+    const auto output =
+        TemplateOutputPath(NativeFromAscii(c.template_path), PathColon::kDriveOrStream);
     ASSERT_TRUE(output.has_value()) << c.template_path;
     EXPECT_EQ(*output, NativeFromAscii(c.output)) << c.template_path;
   }
@@ -62,17 +65,50 @@ TEST(TemplateOutputPath, RefusesPathsThatWouldWriteElsewhere) {
       {"...in", TemplatePathProblem::kClimbsOut},
   };
   for (const RefusedCase& c : cases) {
-    const auto output = TemplateOutputPath(NativeFromAscii(c.template_path));
+    const auto output =
+        TemplateOutputPath(NativeFromAscii(c.template_path), PathColon::kDriveOrStream);
     ASSERT_FALSE(output.has_value()) << c.template_path;
     EXPECT_EQ(output.error(), c.problem) << c.template_path;
   }
+}
+
+TEST(TemplateOutputPath, AColonIsADriveOnlyWhereThePlatformSaysSo) {
+  const struct {
+    const char* template_path;
+    const char* posix_output;  // where ":" is a character of a name
+  } cases[] = {
+      {"a:b.in", "a:b"},
+      {"C:/x.in", "C:/x"},
+      {"c:x.in", "c:x"},
+      {"file.txt:stream.in", "file.txt:stream"},
+      {"res/12:00.rc.in", "res/12:00.rc"},
+  };
+  for (const auto& c : cases) {
+    const NativeString path = NativeFromAscii(c.template_path);
+    const auto as_name = TemplateOutputPath(path, PathColon::kNameCharacter);
+    ASSERT_TRUE(as_name.has_value()) << c.template_path;
+    EXPECT_EQ(*as_name, NativeFromAscii(c.posix_output)) << c.template_path;
+    const auto as_drive = TemplateOutputPath(path, PathColon::kDriveOrStream);
+    ASSERT_FALSE(as_drive.has_value()) << c.template_path;
+    EXPECT_EQ(as_drive.error(), TemplatePathProblem::kAbsolute) << c.template_path;
+  }
+  // Every other rule holds either way.
+  for (const char* refused : {"/a:b.in", "a:/../../x.in", "a:b/version.h.in"}) {
+    EXPECT_FALSE(TemplateOutputPath(NativeFromAscii(refused), PathColon::kNameCharacter))
+        << refused;
+  }
+#ifdef _WIN32
+  EXPECT_EQ(kPathColon, PathColon::kDriveOrStream);
+#else
+  EXPECT_EQ(kPathColon, PathColon::kNameCharacter);
+#endif
 }
 
 TEST(TemplateOutputPath, ANameBeyondAsciiIsNoHeaderName) {
   NativeString path = NativeFromAscii("versi");
   path.push_back(static_cast<NativeChar>(0xC3));  // as bytes or as a UTF-16 unit
   path += NativeFromAscii("n.h.in");
-  EXPECT_TRUE(TemplateOutputPath(path).has_value());
+  EXPECT_TRUE(TemplateOutputPath(path, PathColon::kDriveOrStream).has_value());
 }
 
 TEST(RelativePathParts, SplitsAtEitherSeparatorWithoutEmptyAndDotParts) {
