@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "git/version_line.h"
+#include "platform/device_name.h"
 #include "platform/name_rules.h"
 #include "platform/process.h"
 #include "templates/template_path.h"
@@ -164,7 +165,8 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
       if (template_match == ValueOption::Match::kValueMissing) {
         return refuse(NativeFromAscii("verstamp: --template needs a FILE.in; try --help\n"));
       }
-      auto output = TemplateOutputPath(std::basic_string_view<NativeChar>(value));
+      auto output =
+          TemplateOutputPath(std::basic_string_view<NativeChar>(value), kPlatformDeviceNames);
       if (!output) {
         return refuse(NativeFromAscii("verstamp: --template '") + value +
                       NativeFromAscii("' " + std::string(TemplatePathProblemText(output.error())) +

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/device_name.h"
 #include "platform/native_string.h"
 #include "util/result.h"
 
@@ -18,15 +19,18 @@ enum class TemplatePathProblem {
   kAbsolute,    // it begins with a separator, or holds a ":" (a drive, or a
                 // Windows stream of another file)
   kClimbsOut,   // a part of it is "..", which would leave the repository
+  kDeviceName,  // a part of it names a device where names such as CON do
 };
 
 // The path of the file a template makes: the template's path without its
 // ".in". A file named version.h or version_mb.h is refused in any folder
 // and whatever the case of its letters (or the dots and blanks after it,
 // which Windows drops), since verstamp writes those itself, in this
-// repository or in one inside it.
+// repository or in one inside it. Where names such as CON, NUL or aux.h
+// open a device (`device_names`, kPlatformDeviceNames for the platform's
+// own), a part of the output's path that names one is refused.
 BasicResult<NativeString, TemplatePathProblem> TemplateOutputPath(
-    std::basic_string_view<NativeChar> template_path);
+    std::basic_string_view<NativeChar> template_path, DeviceNames device_names);
 
 // The parts of a path taken relative to a repository, each folder and
 // then the file's name: split at "/" and "\\", without empty parts and ".".

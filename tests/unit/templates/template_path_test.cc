@@ -24,7 +24,8 @@ TEST(TemplateOutputPath, DropsTheInSuffix) {
       {"my_version.h.in", "my_version.h"},
   };
   for (const OutputCase& c : cases) {
-    const auto output = TemplateOutputPath(NativeFromAscii(c.template_path));
+    const auto output =
+        TemplateOutputPath(NativeFromAscii(c.template_path), DeviceNames::kAreDevices);
     ASSERT_TRUE(output.has_value()) << c.template_path;
     EXPECT_EQ(*output, NativeFromAscii(c.output)) << c.template_path;
   }
@@ -62,7 +63,8 @@ TEST(TemplateOutputPath, RefusesPathsThatWouldWriteElsewhere) {
       {"...in", TemplatePathProblem::kClimbsOut},
   };
   for (const RefusedCase& c : cases) {
-    const auto output = TemplateOutputPath(NativeFromAscii(c.template_path));
+    const auto output =
+        TemplateOutputPath(NativeFromAscii(c.template_path), DeviceNames::kAreDevices);
     ASSERT_FALSE(output.has_value()) << c.template_path;
     EXPECT_EQ(output.error(), c.problem) << c.template_path;
   }
@@ -72,7 +74,19 @@ TEST(TemplateOutputPath, ANameBeyondAsciiIsNoHeaderName) {
   NativeString path = NativeFromAscii("versi");
   path.push_back(static_cast<NativeChar>(0xC3));  // as bytes or as a UTF-16 unit
   path += NativeFromAscii("n.h.in");
-  EXPECT_TRUE(TemplateOutputPath(path).has_value());
+  EXPECT_TRUE(TemplateOutputPath(path, DeviceNames::kAreDevices).has_value());
+}
+
+TEST(TemplateOutputPath, RefusesDeviceNamesWhereTheyAreDevices) {
+  for (const char* path : {"CON.in", "NUL.in", "aux.h.in", "COM1.txt.in", "lpt9.rc.in", "Con .h.in",
+                           "nul.h. .in", "res/Aux/app.rc.in", "res\\prn.\\x.in"}) {
+    const auto refused = TemplateOutputPath(NativeFromAscii(path), DeviceNames::kAreDevices);
+    ASSERT_FALSE(refused.has_value()) << path;
+    EXPECT_EQ(refused.error(), TemplatePathProblem::kDeviceName) << path;
+    const auto kept = TemplateOutputPath(NativeFromAscii(path), DeviceNames::kAreFiles);
+    ASSERT_TRUE(kept.has_value()) << path;
+  }
+  EXPECT_TRUE(TemplateOutputPath(NativeFromAscii("console.h.in"), DeviceNames::kAreDevices));
 }
 
 TEST(RelativePathParts, SplitsAtEitherSeparatorWithoutEmptyAndDotParts) {
