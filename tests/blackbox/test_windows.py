@@ -171,6 +171,20 @@ class WindowsOnly(Tree):
         for repo in repos:
             self.assertNoHeaders(repo)
 
+    def test_a_git_entry_in_any_case_is_a_repository(self):
+        # As the file system finds it, and git with it: ".GIT" is ".git".
+        repos = {name: self.make_repo(name, commits=6, tag="v1.2")
+                 for name in ("upper", "mixed", "lower-i")}
+        for name, entry in (("upper", b".GIT"), ("mixed", b".Git"), ("lower-i", b".gIT")):
+            os.rename(os.path.join(repos[name], b".git"), os.path.join(repos[name], entry))
+        expected = b"".join(self.line(VERSION, repos[name])
+                            for name in self.listing(self.root) if name in repos)
+        for jobs in ("1", "8"):
+            with self.subTest(jobs=jobs):
+                self.assertEqual(self.stamp("-j", jobs, self.root), expected)
+                for repo in repos.values():
+                    self.assertIn('ver_str_long _T("v1.2-5-gdf90fe7")', self.headers(repo)[0])
+
     def test_file_times_as_windows_reads_them(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
         created = int(self.probe("times", repo)[0].split()[0])
