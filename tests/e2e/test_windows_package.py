@@ -257,6 +257,18 @@ class VersionResource(harness.Tree):
                                  [f"FILEVERSION {numbers}", f"PRODUCTVERSION {numbers}",
                                   f"FileVersion {version}", f"ProductVersion {version}"])
 
+    def test_verstamp_exe_carries_its_own_version(self):
+        version = e2e.project_version()
+        numbers = ",".join([*version.split("."), "0"])
+        with open(os.path.join(e2e.SOURCE_DIR, "CMakeLists.txt")) as f:
+            description = re.search(r'DESCRIPTION "([^"]*)"', f.read())[1]
+        self.assertEqual(
+            run_under_wine(self, self.probe, e2e.VERSTAMP, "ProductName", "FileDescription",
+                           "OriginalFilename").decode().splitlines(),
+            [f"FILEVERSION {numbers}", f"PRODUCTVERSION {numbers}", f"FileVersion {version}",
+             f"ProductVersion {version}", "ProductName verstamp",
+             f"FileDescription {description}", "OriginalFilename verstamp.exe"])
+
 
 if __name__ == "__main__":
     unittest.main()
