@@ -1,5 +1,7 @@
 #include "app/nothing_stamped.h"
 
+#include "platform/shell_word.h"
+
 namespace verstamp {
 
 NativeString NothingStampedMessage(const EmptyRun& run) {
@@ -10,7 +12,8 @@ NativeString NothingStampedMessage(const EmptyRun& run) {
   if (run.enclosing_work_tree) {
     message += NativeFromAscii(" (") + run.root +
                NativeFromAscii(" lies inside the working tree ") + *run.enclosing_work_tree +
-               NativeFromAscii(": run verstamp --include-root ") + *run.enclosing_work_tree +
+               NativeFromAscii(": run verstamp --include-root ") +
+               ShellWord(std::basic_string_view<NativeChar>(*run.enclosing_work_tree), run.shell) +
                NativeFromAscii(")");
   }
   return message;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "git/version_line.h"
+#include "platform/device_name.h"
 #include "platform/name_rules.h"
 #include "platform/process.h"
 #include "templates/template_path.h"
@@ -231,7 +232,8 @@ ParsedCommandLine ParseCommandLine(std::span<const NativeString> arguments) {
       if (template_match == ValueOption::Match::kValueMissing) {
         return refuse(NativeFromAscii("verstamp: --template needs a FILE.in; try --help\n"));
       }
-      auto output = TemplateOutputPath(std::basic_string_view<NativeChar>(value), kPathColon);
+      auto output = TemplateOutputPath(std::basic_string_view<NativeChar>(value), kPathColon,
+                                       kPlatformDeviceNames);
       if (!output) {
         return refuse(NativeFromAscii("verstamp: --template '") + value +
                       NativeFromAscii("' " + std::string(TemplatePathProblemText(output.error())) +

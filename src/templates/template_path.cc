@@ -37,7 +37,8 @@ bool IsHeaderName(NativeView part) {
 }  // namespace
 
 BasicResult<NativeString, TemplatePathProblem> TemplateOutputPath(NativeView template_path,
-                                                                  PathColon colon) {
+                                                                  PathColon colon,
+                                                                  DeviceNames device_names) {
   constexpr std::array<NativeChar, 3> kSuffix = {NativeChar('.'), NativeChar('i'), NativeChar('n')};
   const NativeView suffix(kSuffix.data(), kSuffix.size());
   if (!template_path.ends_with(suffix)) return TemplatePathProblem::kNoInSuffix;
@@ -47,15 +48,19 @@ BasicResult<NativeString, TemplatePathProblem> TemplateOutputPath(NativeView tem
   const NativeView output = template_path.substr(0, template_path.size() - suffix.size());
   std::size_t start = 0;
   NativeView last;
+  bool names_device = false;
   while (start <= output.size()) {
     std::size_t end = start;
     while (end < output.size() && !IsSeparator(output[end])) ++end;
     last = output.substr(start, end - start);
     if (IsParentPart(last)) return TemplatePathProblem::kClimbsOut;
+    names_device =
+        names_device || (device_names == DeviceNames::kAreDevices && IsWindowsDeviceName(last));
     start = end + 1;
   }
   if (WithoutTrailingDotsAndBlanks(last).empty()) return TemplatePathProblem::kNoFileName;
   if (IsHeaderName(last)) return TemplatePathProblem::kHeaderName;
+  if (names_device) return TemplatePathProblem::kDeviceName;
   return NativeString(output);
 }
 
@@ -86,6 +91,8 @@ std::string_view TemplatePathProblemText(TemplatePathProblem problem) {
       return "is not a path relative to the repository";
     case TemplatePathProblem::kClimbsOut:
       return "leaves the repository through ..";
+    case TemplatePathProblem::kDeviceName:
+      return "names a Windows device (such as CON, NUL, AUX or COM1), not a file";
   }
   return {};
 }

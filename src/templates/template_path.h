@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/name_rules.h"
+#include "platform/device_name.h"
 #include "platform/native_string.h"
 #include "util/result.h"
 
@@ -19,6 +20,7 @@ enum class TemplatePathProblem {
   kAbsolute,    // it begins with a separator, or holds a ":" where that
                 // names a drive or a stream of another file (Windows)
   kClimbsOut,   // a part of it is "..", which would leave the repository
+  kDeviceName,  // a part of it names a device where names such as CON do
 };
 
 // The path of the file a template makes: the template's path without its
@@ -26,9 +28,11 @@ enum class TemplatePathProblem {
 // and whatever the case of its letters (or the dots and blanks after it,
 // which Windows drops), since verstamp writes those itself, in this
 // repository or in one inside it. `colon` says what a ":" is (kPathColon on
-// this platform).
+// this platform). Where names such as CON, NUL or aux.h open a device
+// (`device_names`, kPlatformDeviceNames for the platform's own), a part of
+// the output's path that names one is refused.
 BasicResult<NativeString, TemplatePathProblem> TemplateOutputPath(
-    std::basic_string_view<NativeChar> template_path, PathColon colon);
+    std::basic_string_view<NativeChar> template_path, PathColon colon, DeviceNames device_names);
 
 // The parts of a path taken relative to a repository, each folder and
 // then the file's name: split at "/" and "\\", without empty parts and ".".

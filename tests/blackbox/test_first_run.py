@@ -1,6 +1,7 @@
 """A first run that finds nothing to stamp says why, and what to type."""
 
 import os
+import subprocess
 import unittest
 
 from harness import EOL, ON_WINDOWS, Tree, windows_path
@@ -43,6 +44,31 @@ class NothingStamped(Tree):
                     self.assertEqual((status, out, got_err), (1 if strict else 0, b"", err + NL))
         self.assertNoHeaders(clone)
         self.assertNoHeaders(inside)
+
+    def test_the_command_to_type_works_when_pasted(self):
+        # A working tree whose path the shell would split or read: the
+        # command is printed quoted as this platform's shell reads it back.
+        name = "my clone (it's)"
+        clone = self.make_repo(name, commits=2, tag="v1.0")
+        inside = os.path.join(clone, b"test")
+        os.mkdir(inside)
+        status, out, err = self.run_verstamp(["--include-root", "."], cwd=inside)
+        self.assertEqual((status, out), (0, b""))
+        command = err.rstrip(b"\r\n").rpartition(b": run ")[2][:-1]
+        absolute = self.absolute(clone)
+        if ON_WINDOWS:
+            self.assertEqual(command, b'verstamp --include-root "' + absolute + b'"')
+            return
+        self.assertEqual(command, b"verstamp --include-root '" + absolute.replace(
+            b"'", b"'\\''") + b"'")
+        # Pasted into a shell, it stamps that working tree.
+        shell = subprocess.run(["sh", "-c", command], cwd=self.tmp, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE,
+                               env={**self.run_env({}), "PATH": os.path.dirname(
+                                   self.verstamp_path()) + ":" + os.environ["PATH"]})
+        self.assertEqual(shell.returncode, 0, shell.stderr)
+        self.assertTrue(shell.stdout.endswith(b"\t" + clone + EOL), shell.stdout)
+        self.assertIn('ver_str_long _T("v1.0-1-g', self.headers(clone)[0])
 
     def test_a_run_that_stamps_says_nothing_more(self):
         clone = self.make_repo("clone", commits=2, tag="v1.0")

@@ -192,6 +192,21 @@ class RealWindowsGit(Tree):
         self.assertIn('#define BUILD_DATE _T("2025-03-20")\r\n',
                       self.read(os.path.join(broken, b"version.h")).decode("utf-16-le"))
 
+    def test_a_git_entry_in_any_case(self):
+        # The file system finds ".git" as ".GIT" or ".Git", and so does git:
+        # each is a repository, stamped with its own version.
+        repos = {name: self.make_repo(name, commits=commits, tag=f"{name}-v1")
+                 for name, commits in (("upper", 3), ("mixed", 4))}
+        versions = {name: self.linux_git_version(repo) for name, repo in repos.items()}
+        for name, entry in (("upper", b".GIT"), ("mixed", b".Git")):
+            os.rename(os.path.join(repos[name], b".git"), os.path.join(repos[name], entry))
+        expected = b"".join(self.line(versions[name], repos[name])
+                            for name in self.listing(self.root) if name in repos)
+        self.assertEqual(self.run_merged(None), (0, expected))
+        for name, repo in repos.items():
+            self.assertIn(b'#define mb_ver_str_long "' + versions[name] + b'"\r\n',
+                          self.read(os.path.join(repo, b"version_mb.h")))
+
 
 if __name__ == "__main__":
     unittest.main()

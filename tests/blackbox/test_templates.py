@@ -241,6 +241,27 @@ class Templates(Tree):
                 self.assertEqual((status, out, err_text(err)), (2, b"", message))
                 self.assertFalse(os.path.lexists(os.path.join(repo, b"version.h")))
 
+    def test_device_names_are_refused_on_windows_only(self):
+        # On Windows these open a device: "aux.h" is AUX whatever follows,
+        # and the blanks and dots after a name are dropped. Elsewhere they
+        # are ordinary files.
+        for template in ("CON.in", "NUL.in", "aux.h.in", "COM1.txt.in", "Lpt3.rc.in",
+                         "con .h. .in", "res/Aux/app.rc.in"):
+            with self.subTest(template=template):
+                repo = self.make_tagged(template.replace("/", "_").replace(" ", "_"),
+                                        template=b"@VER_TAG@\n", name=template)
+                status, out, err = self.run_verstamp(["--template", template, self.root])
+                output = os.path.join(repo, template[:-len(".in")].encode())
+                if ON_WINDOWS:
+                    message = (f"verstamp: --template '{template}' names a Windows device "
+                               "(such as CON, NUL, AUX or COM1), not a file; try --help\n")
+                    self.assertEqual((status, out, err_text(err)), (2, b"", message.encode()))
+                    self.assertFalse(os.path.lexists(output))
+                    self.assertFalse(os.path.lexists(os.path.join(repo, b"version.h")))
+                else:
+                    self.assertEqual(status, 0, err)
+                    self.assertEqual(self.read(output), QUOTED_TAG.encode() + b"\n")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -4,9 +4,11 @@ them. Runs under Wine; skipped on Linux."""
 
 import os
 import shutil
+import subprocess
+import time
 import unittest
 
-from harness import EOL, ON_WINDOWS, STAND_IN_GIT, Tree, compile_check, windows_path
+from harness import EOL, ON_WINDOWS, STAND_IN_GIT, StandInTree, Tree, compile_check, windows_path
 
 VERSION = b"v1.2-5-gdf90fe7"
 
@@ -169,6 +171,20 @@ class WindowsOnly(Tree):
         for repo in repos:
             self.assertNoHeaders(repo)
 
+    def test_a_git_entry_in_any_case_is_a_repository(self):
+        # As the file system finds it, and git with it: ".GIT" is ".git".
+        repos = {name: self.make_repo(name, commits=6, tag="v1.2")
+                 for name in ("upper", "mixed", "lower-i")}
+        for name, entry in (("upper", b".GIT"), ("mixed", b".Git"), ("lower-i", b".gIT")):
+            os.rename(os.path.join(repos[name], b".git"), os.path.join(repos[name], entry))
+        expected = b"".join(self.line(VERSION, repos[name])
+                            for name in self.listing(self.root) if name in repos)
+        for jobs in ("1", "8"):
+            with self.subTest(jobs=jobs):
+                self.assertEqual(self.stamp("-j", jobs, self.root), expected)
+                for repo in repos.values():
+                    self.assertIn('ver_str_long _T("v1.2-5-gdf90fe7")', self.headers(repo)[0])
+
     def test_file_times_as_windows_reads_them(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
         created = int(self.probe("times", repo)[0].split()[0])
@@ -180,6 +196,43 @@ class WindowsOnly(Tree):
                 # Wine cannot set a creation time on Linux; Windows sets all
                 # three to the directory's creation time.
                 self.assertEqual((accessed, written), (created, created))
+
+
+@unittest.skipUnless(ON_WINDOWS, "Windows build only")
+class KilledRun(StandInTree):
+    def test_no_git_outlives_a_killed_run(self):
+        # 64 gits that would answer after two minutes, ended from Windows
+        # (TerminateProcess, as Task Manager's End task or taskkill /F) and
+        # from Linux (Wine's process killed, which Wine takes as the same).
+        for number in range(64):
+            repo = self.fake_repo(f"repo{number:02}", describe=VERSION + b"\n")
+            with open(os.path.join(repo, b".git", b"describe.sleep"), "w") as f:
+                f.write("120000")
+        ends = {"TerminateProcess": lambda run: self.probe("end-parent", self.git_program),
+                "killed Wine process": lambda run: run.kill()}
+        for how, end in ends.items():
+            with self.subTest(how):
+                command, env = self.verstamp_command(["-j", "64", self.root], env=self.env)
+                run = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                try:
+                    while len(self.probe("running", self.git_program)) < 8:
+                        self.assertIsNone(run.poll(), "the run ended before its gits started")
+                        time.sleep(0.1)
+                    end(run)
+                    run.wait(timeout=60)
+                    left = self.gits_after_grace()
+                finally:
+                    self.probe("end", self.git_program)
+                self.assertEqual(left, [], "gits outlived the run")
+
+    def gits_after_grace(self):
+        """The stand-in gits still running after a few seconds' grace, which
+        Wine may take to end a job's processes on a loaded machine."""
+        deadline = time.monotonic() + 10
+        while self.probe("running", self.git_program) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        return self.probe("running", self.git_program)
 
 
 if __name__ == "__main__":

@@ -46,7 +46,7 @@ NUGET = shutil.which("nuget")
 XBUILD = shutil.which("xbuild")
 
 # The README's source for version.h under GCC, saved as UTF-16LE as it says.
-WIDE_VERSION_CPP = e2e.readme_block("mingw-version-h").encode("utf-16-le")
+WIDE_VERSION_SOURCE = e2e.readme_block("mingw-version-h").encode("utf-16-le")
 WIDE_MAIN_CPP = """#include <stdio.h>
 #include <tchar.h>
 
@@ -126,20 +126,27 @@ class WindowsZip(harness.Tree):
         self.assertIn(f'#define mb_ver_str_long "{version}"\r\n'.encode(), narrow)
 
     def test_a_mingw_build_prints_the_wide_version_from_version_h(self):
+        # The README's source, compiled as C and as C++.
         sample = e2e.Sample(self, files={"main.cpp": WIDE_MAIN_CPP,
-                                         "wide_version.cpp": WIDE_VERSION_CPP})
+                                         "wide_version.c": WIDE_VERSION_SOURCE,
+                                         "wide_version.cpp": WIDE_VERSION_SOURCE})
         version = sample.describe()
         self.assertTrue(version.startswith(sample.TAG + "-0-g"), version)
         self.wine(self.exe, "--include-root", sample.path)
-        objects = []
-        for source, flags in (("wide_version.cpp", ["-finput-charset=UTF-16LE", "-nostdinc"]),
-                              ("main.cpp", ["-DUNICODE", "-D_UNICODE"]), ("other.cpp", [])):
-            objects.append(os.path.join(self.tmp, source + ".o"))
-            e2e.run([e2e.MINGW_CXX, "-c", *flags, os.path.join(sample.path, source),
-                     "-o", objects[-1]])
-        program = os.path.join(self.tmp, "app.exe")
-        e2e.run([e2e.MINGW_CXX, "-municode", "-static", *objects, "-o", program])
-        self.assertEqual(self.wine(program), f"{version}\r\n".encode())
+        wide_flags = ["-finput-charset=UTF-16LE", "-nostdinc"]
+        for wide_source in ("wide_version.c", "wide_version.cpp"):
+            with self.subTest(wide_source):
+                objects = []
+                language = ["-x", "c"] if wide_source.endswith(".c") else []
+                for source, flags in ((wide_source, language + wide_flags),
+                                      ("main.cpp", ["-DUNICODE", "-D_UNICODE"]),
+                                      ("other.cpp", [])):
+                    objects.append(os.path.join(self.tmp, source + ".o"))
+                    e2e.run([e2e.MINGW_CXX, "-c", *flags, os.path.join(sample.path, source),
+                             "-o", objects[-1]])
+                program = os.path.join(self.tmp, "app.exe")
+                e2e.run([e2e.MINGW_CXX, "-municode", "-static", *objects, "-o", program])
+                self.assertEqual(self.wine(program), f"{version}\r\n".encode())
 
 
 @unittest.skipUnless(harness.ON_WINDOWS, "windows build only")
@@ -249,6 +256,18 @@ class VersionResource(harness.Tree):
                 self.assertEqual(self.program_with_resource(sample),
                                  [f"FILEVERSION {numbers}", f"PRODUCTVERSION {numbers}",
                                   f"FileVersion {version}", f"ProductVersion {version}"])
+
+    def test_verstamp_exe_carries_its_own_version(self):
+        version = e2e.project_version()
+        numbers = ",".join([*version.split("."), "0"])
+        with open(os.path.join(e2e.SOURCE_DIR, "CMakeLists.txt")) as f:
+            description = re.search(r'DESCRIPTION "([^"]*)"', f.read())[1]
+        self.assertEqual(
+            run_under_wine(self, self.probe, e2e.VERSTAMP, "ProductName", "FileDescription",
+                           "OriginalFilename").decode().splitlines(),
+            [f"FILEVERSION {numbers}", f"PRODUCTVERSION {numbers}", f"FileVersion {version}",
+             f"ProductVersion {version}", "ProductName verstamp",
+             f"FileDescription {description}", "OriginalFilename verstamp.exe"])
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 /* Prints the version resource of the program named by its argument as the
    Windows version API reads it: the four numbers of FILEVERSION and of
    PRODUCTVERSION, then the FileVersion and ProductVersion strings of the
-   StringFileInfo block 040904b0, in UTF-8, one per line. */
+   StringFileInfo block 040904b0, in UTF-8, one per line, and after them
+   each further string named after the program. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <windows.h>
@@ -30,8 +31,8 @@ static int PrintString(const void *info, const wchar_t *name) {
 }
 
 int wmain(int argc, wchar_t **argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: version_info_probe PROGRAM\n");
+  if (argc < 2) {
+    fprintf(stderr, "usage: version_info_probe PROGRAM [STRING...]\n");
     return 2;
   }
   DWORD ignored = 0;
@@ -51,6 +52,9 @@ int wmain(int argc, wchar_t **argv) {
   PrintNumbers("FILEVERSION", fixed->dwFileVersionMS, fixed->dwFileVersionLS);
   PrintNumbers("PRODUCTVERSION", fixed->dwProductVersionMS, fixed->dwProductVersionLS);
   int found = PrintString(info, L"FileVersion") & PrintString(info, L"ProductVersion");
+  for (int name = 2; name < argc; ++name) {
+    found &= PrintString(info, argv[name]);
+  }
   free(info);
   return found ? 0 : 1;
 }

@@ -2,11 +2,20 @@
 //   win32_probe list DIRECTORY   the names of its entries, in listing order
 //   win32_probe times FILE       its creation, access and write times, in
 //                                100-nanosecond ticks since 1601
+//   win32_probe running PROGRAM  the process ids of the processes running the
+//                                program PROGRAM (a full path), one a line
+//   win32_probe end-parent PROGRAM  ends the process that started one running
+//                                PROGRAM at once, as Task Manager's End task
+//                                or taskkill /F would: exit status 1 if none
+//   win32_probe end PROGRAM      ends every process running PROGRAM
 // Output is UTF-8, one item per line.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/win32/wide_win32.h"
 #include "platform/win32/write_all_win32.h"
@@ -47,10 +56,78 @@ int Times(const std::wstring& file) {
   return 0;
 }
 
+std::wstring FullPath(const std::wstring& path) {
+  std::wstring full(32768, L'\0');
+  full.resize(
+      GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+  return full;
+}
+
+struct RunningProcess {
+  DWORD id;
+  DWORD parent_id;
+};
+
+// The processes whose program is `program`, compared as full paths without
+// regard to case, as the file system compares them.
+std::vector<RunningProcess> Running(const std::wstring& program) {
+  std::vector<RunningProcess> found;
+  const std::wstring wanted = FullPath(program);
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return found;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+    if (process == nullptr) continue;
+    std::wstring image(32768, L'\0');
+    DWORD size = static_cast<DWORD>(image.size());
+    const BOOL named = QueryFullProcessImageNameW(process, 0, image.data(), &size);
+    CloseHandle(process);
+    image.resize(named ? size : 0);
+    if (named && CompareStringOrdinal(image.c_str(), -1, wanted.c_str(), -1, TRUE) == CSTR_EQUAL) {
+      found.push_back({entry.th32ProcessID, entry.th32ParentProcessID});
+    }
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+bool End(DWORD id) {
+  const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+  if (process == nullptr) return false;
+  const BOOL ended = TerminateProcess(process, 1);
+  if (ended) WaitForSingleObject(process, 10000);
+  CloseHandle(process);
+  return ended != 0;
+}
+
+int ListRunning(const std::wstring& program) {
+  for (const RunningProcess& process : Running(program)) Print(std::to_wstring(process.id));
+  return 0;
+}
+
+int EndParent(const std::wstring& program) {
+  for (const RunningProcess& process : Running(program)) {
+    if (End(process.parent_id)) return 0;
+  }
+  return 1;
+}
+
+int EndAll(const std::wstring& program) {
+  for (const RunningProcess& process : Running(program)) End(process.id);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wstring(argv[1]) == L"list") return List(argv[2]);
   if (argc == 3 && std::wstring(argv[1]) == L"times") return Times(argv[2]);
+  if (argc == 3 && std::wstring(argv[1]) == L"running") return ListRunning(argv[2]);
+  if (argc == 3 && std::wstring(argv[1]) == L"end-parent") return EndParent(argv[2]);
+  if (argc == 3 && std::wstring(argv[1]) == L"end") return EndAll(argv[2]);
   return 2;
 }

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <string_view>
+
 #include "platform/directory.h"
 #include "platform/directory_link.h"
 #include "platform/win32/filetime_win32.h"
@@ -10,6 +12,15 @@ namespace verstamp {
 namespace {
 
 HANDLE Handle(const Directory& directory) { return directory.native_handle(); }
+
+// ".git" as the file system finds it, and git with it: ".GIT" and ".Git"
+// name the same entry, so a listing that shows one of them shows the
+// repository's marker. The comparison is the system's own, the one its
+// file systems use for names.
+bool IsGitEntry(std::wstring_view name) {
+  return CompareStringOrdinal(name.data(), static_cast<int>(name.size()), L".git", 4, TRUE) ==
+         CSTR_EQUAL;
+}
 
 // Held without delete sharing, so that no one can rename, move or delete the
 // directory, or one above it, while it is held. A reparse point (a junction
@@ -57,7 +68,7 @@ Result<Listing> ListSubdirectories(const Directory& directory) {
   do {
     const std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") continue;
-    if (name == L".git") {
+    if (IsGitEntry(name)) {
       listing.git_entry = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
                               ? Listing::GitEntry::kAsk
                               : Listing::GitEntry::kPresent;

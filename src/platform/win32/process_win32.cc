@@ -221,30 +221,41 @@ class PipeReader {
   bool open_ = false;
 };
 
-// The attribute list that gives the child exactly these inheritable
-// handles: other threads' pipe ends, inheritable at the same moment, stay
-// out of it, so that no child holds a pipe meant for another.
-class InheritedHandles {
+// The attribute list of a child's start: it gives the child exactly these
+// inheritable handles (other threads' pipe ends, inheritable at the same
+// moment, stay out of it, so that no child holds a pipe meant for another),
+// and creates it in its job, so that there is no moment in which a started
+// child belongs to no job and would outlive this process if it ended then.
+// Windows before 10 has no job list: there the child is started suspended
+// and put into the job before it runs (AdmitToJob), which leaves a child
+// outside any job only while this process is between those two calls.
+class StartAttributes {
  public:
-  explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+  StartAttributes(std::vector<HANDLE> handles, HANDLE job)
+      : handles_(std::move(handles)), job_(job) {
     SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    InitializeProcThreadAttributeList(nullptr, 2, 0, &size);
     storage_.resize(size);
     list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
-    ready_ = InitializeProcThreadAttributeList(list_, 1, 0, &size) &&
+    ready_ = InitializeProcThreadAttributeList(list_, 2, 0, &size) &&
              UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
                                        handles_.size() * sizeof(HANDLE), nullptr, nullptr);
+    if (ready_) {
+      UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &job_, sizeof job_,
+                                nullptr, nullptr);
+    }
   }
-  ~InheritedHandles() {
+  ~StartAttributes() {
     if (ready_) DeleteProcThreadAttributeList(list_);
   }
-  InheritedHandles(const InheritedHandles&) = delete;
-  InheritedHandles& operator=(const InheritedHandles&) = delete;
+  StartAttributes(const StartAttributes&) = delete;
+  StartAttributes& operator=(const StartAttributes&) = delete;
 
   LPPROC_THREAD_ATTRIBUTE_LIST list() const { return ready_ ? list_ : nullptr; }
 
  private:
   std::vector<HANDLE> handles_;
+  HANDLE job_;  // the attribute points here until the child is created
   std::vector<char> storage_;
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
   bool ready_ = false;
@@ -311,18 +322,19 @@ ChildResult RunProgram(const Program& program, const ChildRequest& request) {
   UniqueHandle null_device = InheritableNull();
   if (!null_device.valid()) return result;
 
+  UniqueHandle job = NewJob();
+  if (!job.valid()) return result;
   std::vector<HANDLE> inherited = {null_device.get(), output->childs.get()};
   if (capture_errors) inherited.push_back(errors->childs.get());
-  const InheritedHandles handles(inherited);
+  const StartAttributes attributes(inherited, job.get());
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
   startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   startup.StartupInfo.hStdInput = null_device.get();
   startup.StartupInfo.hStdOutput = output->childs.get();
   startup.StartupInfo.hStdError = capture_errors ? errors->childs.get() : null_device.get();
-  startup.lpAttributeList = handles.list();
+  startup.lpAttributeList = attributes.list();
 
-  UniqueHandle job = NewJob();
   CommandLine command = CommandLineFor(program.path, request.arguments);
   std::wstring environment = EnvironmentBlock(program.environment, request.extra_environment);
   // A child takes its working directory as a plain path of fewer than
@@ -341,11 +353,11 @@ ChildResult RunProgram(const Program& program, const ChildRequest& request) {
   bool admitted = false;
   {
     const CleanupStep step;
-    created =
-        job.valid() && CreateProcessW(command.application.c_str(), command.line.data(), nullptr,
-                                      nullptr, TRUE, flags, environment.data(),
-                                      working_directory.c_str(), &startup.StartupInfo, &started);
-    // Suspended until it is in the job, so that nothing it starts escapes
+    created = CreateProcessW(command.application.c_str(), command.line.data(), nullptr, nullptr,
+                             TRUE, flags, environment.data(), working_directory.c_str(),
+                             &startup.StartupInfo, &started);
+    // Suspended until it is in the job (where the job list put it there
+    // already, AdmitToJob only checks), so that nothing it starts escapes
     // it, and in the job before an interrupt can end the run.
     admitted = created && AdmitToJob(job.get(), started.hProcess);
     if (admitted) RegisterJob(job.get());

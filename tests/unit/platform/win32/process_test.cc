@@ -71,6 +71,17 @@ TEST(AdmitToJob, AChildTheJobDoesNotTakeIsEndedBeforeItRuns) {
   EXPECT_EQ(WaitForSingleObject(inside.get(), 10000), WAIT_OBJECT_0);
 }
 
+TEST(NewJob, ClosingItsLastHandleEndsWhatItHolds) {
+  UniqueHandle job = NewJob();
+  ASSERT_TRUE(job.valid());
+  const UniqueHandle inside(StartSuspended().hProcess);
+  ASSERT_TRUE(AdmitToJob(job.get(), inside.get()));
+  // As when this process ends, however it ends: Windows closes the handle.
+  job.Reset();
+  EXPECT_EQ(WaitForSingleObject(inside.get(), 10000), WAIT_OBJECT_0);
+  TerminateProcess(inside.get(), 1);  // when the test fails: none left behind
+}
+
 TEST(EnvironmentWithout, DropsNamesWhateverTheirCase) {
   const ScopedVariable git_dir("Git_Dir", L"C:\\elsewhere\\.git");
   const ScopedVariable kept("VERSTAMP_KEPT", L"yes");
