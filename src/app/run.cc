@@ -13,6 +13,7 @@
 #include "platform/failure.h"
 #include "platform/limits.h"
 #include "platform/startup.h"
+#include "platform/working_directory.h"
 #include "stamp/console_line.h"
 #include "stamp/stamp_repository.h"
 #include "util/epoch_seconds.h"
@@ -46,10 +47,34 @@ Result<std::optional<ClockReading>> ReadSourceDateEpoch() {
   return std::optional<ClockReading>(UtcClockReading(*seconds));
 }
 
+// Why git cannot be started in a directory, in the words that follow its
+// path.
+NativeString RefusalReason(const WorkingDirectoryRefusal& refusal) {
+  const NativeString quoted =
+      NativeFromAscii("the name '") + refusal.name + NativeFromAscii("' in its path");
+  switch (refusal.fault) {
+    case WorkingDirectoryFault::kTooLong:
+      return NativeFromAscii("its path is longer than the " +
+                             std::to_string(kLongestWorkingDirectory) +
+                             " characters Windows lets a program start in");
+    case WorkingDirectoryFault::kNameEndsInDotOrSpace:
+      return quoted + NativeFromAscii(
+                          " ends in a dot or a space, which Windows drops from the path "
+                          "a program is started in");
+    case WorkingDirectoryFault::kDeviceName:
+      return quoted + NativeFromAscii(" is a device name on Windows");
+  }
+  return {};
+}
+
 void Show(const RepositoryOutcome& outcome, const Options& options) {
   // git's own complaints first, so they stand just before the line they
   // belong to.
   PassOnToStandardError(outcome.answer.git_errors);
+  if (const std::optional<WorkingDirectoryRefusal>& refusal = outcome.answer.refused_directory) {
+    Complain(NativeFromAscii("git is not run in ") + outcome.path + NativeFromAscii(": ") +
+             RefusalReason(*refusal));
+  }
   if (outcome.answer.no_ceiling) {
     Complain(NativeFromAscii("git is not run in ") + outcome.path +
              NativeFromAscii(": its parent's path cannot be given to git as a ceiling"));

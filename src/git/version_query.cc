@@ -101,6 +101,12 @@ ChildResult SystemGit::Run(const ChildRequest& request) const {
 VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
                            const DescribeSettings& describe) {
   VersionAnswer answer;
+  // Told rather than a missing ceiling: with one git could not run there
+  // either.
+  if (work_tree.refusal) {
+    answer.refused_directory = work_tree.refusal;
+    return answer;
+  }
   if (!work_tree.ceiling) {
     answer.no_ceiling = true;
     return answer;

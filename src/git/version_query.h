@@ -57,6 +57,9 @@ struct VersionAnswer {
   bool timed_out = false;
   // Whether git was not asked at all, for want of a ceiling.
   bool no_ceiling = false;
+  // Why git was not asked at all when the platform cannot start it in the
+  // directory.
+  std::optional<WorkingDirectoryRefusal> refused_directory;
   // HEAD's full hash, when the answer needed it (an untagged repository);
   // nothing when git was not asked for it.
   std::optional<Text> commit;

@@ -8,6 +8,7 @@
 #include "platform/directory.h"
 #include "platform/native_string.h"
 #include "platform/process.h"
+#include "platform/working_directory.h"
 #include "util/release_wait.h"
 
 namespace verstamp {
@@ -30,6 +31,9 @@ struct GitWorkTree {
   // What a git that could not be started for want of a descriptor or a
   // process waits on before it is started again; nothing: it is not.
   ReleaseWait* release_wait = nullptr;
+  // Why the platform cannot start a program in the directory
+  // (RefusalAsWorkingDirectory); with one git is not run.
+  std::optional<WorkingDirectoryRefusal> refusal = std::nullopt;
 };
 
 // Runs git with `arguments` in the work tree, as every question verstamp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -19,10 +20,12 @@ inline constexpr DeviceNames kPlatformDeviceNames = DeviceNames::kAreFiles;
 #endif
 
 // Whether a part of a path names one of Windows's devices: CON, PRN, AUX,
-// NUL, CONIN$, CONOUT$, CLOCK$, COM and LPT with a digit or a superscript
-// 1, 2 or 3, in any case, alone or before an extension, with the blanks and
-// dots Windows drops after the name and after the whole part. Units beyond
-// ASCII are compared as they are, UTF-16 or UTF-8.
+// NUL, CONIN$, CONOUT$, COM and LPT with a digit 1 to 9 or a superscript 1,
+// 2 or 3, in any case, alone or before an extension or a stream (":"), with
+// the blanks and dots Windows drops after the name and after the whole part.
+// COM0, LPT0 and CLOCK$ are left to be names: git for Windows works in
+// folders so named. Units beyond ASCII are compared as they are, UTF-16 or
+// UTF-8.
 template <typename Char>
 bool IsWindowsDeviceName(std::basic_string_view<Char> part) {
   const auto drop_trailing = [](std::basic_string_view<Char> text, bool dots) {
@@ -32,7 +35,7 @@ bool IsWindowsDeviceName(std::basic_string_view<Char> part) {
     return text;
   };
   std::basic_string_view<Char> name = drop_trailing(part, true);
-  name = drop_trailing(name.substr(0, name.find(Char('.'))), false);
+  name = drop_trailing(name.substr(0, std::min(name.find(Char('.')), name.find(Char(':')))), false);
   const auto upper = [](Char unit) {
     return unit >= Char('a') && unit <= Char('z') ? Char(unit - Char('a') + Char('A')) : unit;
   };
@@ -44,14 +47,14 @@ bool IsWindowsDeviceName(std::basic_string_view<Char> part) {
     return true;
   };
   for (const std::string_view device :
-       {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"}) {
+       {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
     if (is(name, device)) return true;
   }
   if (name.size() < 4 || !(is(name.substr(0, 3), "COM") || is(name.substr(0, 3), "LPT"))) {
     return false;
   }
   const std::basic_string_view<Char> number = name.substr(3);
-  if (number.size() == 1 && number[0] >= Char('0') && number[0] <= Char('9')) return true;
+  if (number.size() == 1 && number[0] >= Char('1') && number[0] <= Char('9')) return true;
   // The superscripts, as one UTF-16 unit or as two bytes of UTF-8.
   constexpr std::array<unsigned, 3> kSuperscripts = {0xB9, 0xB2, 0xB3};
   for (const unsigned superscript : kSuperscripts) {

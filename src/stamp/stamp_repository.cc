@@ -7,6 +7,7 @@
 #include "header/header_files.h"
 #include "header/header_text.h"
 #include "header/utc_clock.h"
+#include "platform/working_directory.h"
 #include "stamp/template_files.h"
 
 namespace verstamp {
@@ -137,7 +138,8 @@ RepositoryOutcome StampRepository(const FoundRepository& repository, const Stamp
   outcome.path = repository.path;
   const StampTime stamp = ReadStampTime(directory, repository);
   const GitWorkTree work_tree{&directory, CeilingEntry(repository.git_ceiling, directory),
-                              settings.git_time_limit, repository.release_wait};
+                              settings.git_time_limit, repository.release_wait,
+                              RefusalAsWorkingDirectory(directory)};
   outcome.answer = QueryVersion(git, work_tree, settings.describe);
   if (const Result<Text>& version = outcome.answer.version) {
     CommitTimeOnce commit_time(git, work_tree, outcome.answer);

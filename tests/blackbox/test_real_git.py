@@ -152,6 +152,42 @@ class RealWindowsGit(Tree):
                             for name in self.listing(self.root) if name in repos)
         self.assertEqual(self.run_merged([*options, self.root]), (0, expected))
 
+    def test_where_git_cannot_start_it_is_not_run_and_the_reason_is_told(self):
+        # All inside a tagged repository, so that a git that looked above a
+        # repository would give its version. A plain path cannot hold a
+        # device name or a name ending in a dot or a space, and Windows keeps
+        # no current directory of more than 258 characters: verstamp says
+        # so and does not start git. Shorter paths are git's to judge; this
+        # git describes up to 246 characters and says why it cannot from
+        # 247.
+        self.make_repo(commits=2, tag="enclosing")
+        device = b"is a device name on Windows"
+        reasons = {"CON": b"the name 'CON' in its path " + device,
+                   "aux.h": b"the name 'aux.h' in its path " + device,
+                   "lib.": b"the name 'lib.' in its path ends in a dot or a space, which Windows "
+                           b"drops from the path a program is started in"}
+        prefix = len(windows_path(self.path("")))
+        lengths = {length: "d" * (length - prefix) for length in (246, 247, 258, 259)}
+        reasons[lengths[259]] = (b"its path is longer than the 258 characters Windows lets a "
+                                 b"program start in")
+        repos = {name: self.make_repo(name, commits=6, tag="v1.2") for name in reasons}
+        repos.update({name: self.make_repo(name, commits=6, tag="v1.2")
+                      for length, name in lengths.items() if length < 259})
+        for length, name in lengths.items():
+            self.assertEqual(len(windows_path(repos[name])), length)
+        lines = {name: b"verstamp: git is not run in " + windows_path(repos[name]) + b": " +
+                 reason + b"\r\n" + self.line(b"git ERROR", repos[name])
+                 for name, reason in reasons.items()}
+        lines[lengths[246]] = self.line(b"v1.2-5-gdf90fe7", repos[lengths[246]])
+        lines[lengths[247]] = NOT_A_REPOSITORY + self.line(b"git ERROR", repos[lengths[247]])
+        lines[lengths[258]] = (b"fatal: Unable to read current working directory: No such file or "
+                               b"directory\n" + self.line(b"git ERROR", repos[lengths[258]]))
+        expected = b"".join(lines[name] for name in self.listing(self.root) if name in lines)
+        self.assertEqual(self.run_merged(["-j", "1", self.root]), (0, expected))
+        for name, repo in repos.items():
+            if name != lengths[246]:
+                self.assertNoHeaders(repo)
+
     @unittest.skipUnless(hasattr(os, "geteuid") and os.geteuid() == 0,
                          "only root can give the repository's files to another user")
     def test_a_repository_owned_by_another_user_is_refused_by_git(self):

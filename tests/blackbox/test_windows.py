@@ -11,6 +11,16 @@ import unittest
 from harness import EOL, ON_WINDOWS, STAND_IN_GIT, StandInTree, Tree, compile_check, windows_path
 
 VERSION = b"v1.2-5-gdf90fe7"
+DOT_OR_SPACE = b"ends in a dot or a space, which Windows drops from the path a program is started in"
+
+
+def not_run(shown, reason):
+    """What standard error says of a repository git is not started in."""
+    return b"verstamp: git is not run in " + shown + b": " + reason + b"\r\n"
+
+
+def named(name, reason):
+    return b"the name '" + name + b"' in its path " + reason
 
 
 @unittest.skipUnless(ON_WINDOWS, "Windows build only")
@@ -73,16 +83,21 @@ class WindowsOnly(Tree):
         # A plain Windows path drops a trailing "." or " ": all three would be
         # "lib". The walk and the headers use extended paths and keep them
         # apart; a child process can only be given a plain working directory,
-        # so git is not run in "lib." or "lib " rather than run in "lib".
+        # so git is not run in "lib." or "lib " rather than run in "lib", and
+        # standard error says why.
         tags = {"lib": "v1.0", "lib.": "v2.0", "lib ": "v3.0"}
         repos = {name: self.make_repo(name, commits=6, tag=tag) for name, tag in tags.items()}
-        out = self.stamp()
+        status, out, err = self.run_verstamp()
+        self.assertEqual(status, 0, err)
         self.assertIn(self.line(b"v1.0-5-gdf90fe7", repos["lib"]), out)
         self.assertIn('ver_str_long _T("v1.0-5-gdf90fe7")', self.headers(repos["lib"])[0])
         for name in ("lib.", "lib "):
             with self.subTest(name=name):
-                self.assertIn(self.line(b"git_ERRORgit_ERRORgit ERROR", repos[name]), out)
+                self.assertIn(self.line(b"git ERROR", repos[name]), out)
+                self.assertIn(not_run(self.shown(repos[name]), named(name.encode(), DOT_OR_SPACE)),
+                              err)
                 self.assertNoHeaders(repos[name])
+        self.assertEqual(len(err.splitlines()), 2, err)
 
     def test_a_root_ending_in_a_dot_or_a_blank_is_its_own(self):
         # "lib", "lib." and "lib " each hold a repository "a". A root is made
@@ -91,7 +106,6 @@ class WindowsOnly(Tree):
         # "lib /a" as a working directory and is not run there.
         repos = {name: self.make_repo(name, "a", commits=6, tag=tag)
                  for name, tag in (("lib", "v1.0"), ("lib.", "v2.0"), ("lib ", "v3.0"))}
-        not_run = b"git_ERRORgit_ERRORgit ERROR"
         cases = [
             # relative to the current directory
             ("lib.", b"lib./a", None),
@@ -108,8 +122,10 @@ class WindowsOnly(Tree):
         for root, shown, stamped in cases:
             with self.subTest(root=root):
                 status, out, err = self.run_verstamp(["--include-root", root], cwd=self.root)
-                version = b"v1.0-5-gdf90fe7" if stamped else not_run
+                version = b"v1.0-5-gdf90fe7" if stamped else b"git ERROR"
                 self.assertEqual((status, out), (0, version + b"\t" + shown + EOL), err)
+                name = b"lib " if b"lib " in shown else b"lib."
+                self.assertEqual(err, b"" if stamped else not_run(shown, named(name, DOT_OR_SPACE)))
                 with_headers = [name for name, repo in repos.items()
                                 if os.path.exists(os.path.join(repo, b"version.h"))]
                 self.assertEqual(with_headers, [stamped] if stamped else [])
@@ -117,6 +133,47 @@ class WindowsOnly(Tree):
                     for name in (b"version.h", b"version_mb.h"):
                         if os.path.exists(os.path.join(repo, name)):
                             os.remove(os.path.join(repo, name))
+
+    def test_device_names_and_long_paths_are_not_given_to_git_and_say_why(self):
+        # A plain path that holds a device name names the device; Windows
+        # keeps no current directory of more than 258 characters. git is not
+        # started there (the stand-in logs every start), one "git ERROR"
+        # stands on the line and standard error says why.
+        device = b"is a device name on Windows"
+        refused = {}
+        for parts, name in ((["CON"], "CON"), (["nul"], "nul"), (["COM1"], "COM1"),
+                            (["LPT1"], "LPT1"), (["aux.h"], "aux.h"), (["con.txt"], "con.txt"),
+                            (["Aux", "inner", "app"], "Aux")):
+            repo = self.make_repo(*parts, commits=6, tag="v1.2")
+            refused[repo] = named(name.encode(), device)
+        fits = self.make_repo("console", commits=6, tag="v1.2")
+        # One more character than Windows takes, and as many as it takes
+        # (that one is given to git, which the stand-in answers).
+        long_name = "d" * (259 - len(windows_path(self.path(""))))
+        long_repo = self.make_repo(long_name, commits=6, tag="v1.2")
+        self.assertEqual(len(windows_path(long_repo)), 259)
+        refused[long_repo] = (b"its path is longer than the 258 characters Windows lets a "
+                              b"program start in")
+        longest = self.make_repo(long_name[:-1], commits=6, tag="v1.2")
+        log = os.path.join(self.tmp, "git.log")
+        for jobs in ("1", "8"):
+            with self.subTest(jobs=jobs):
+                if os.path.exists(log):
+                    os.remove(log)
+                status, out, err = self.run_verstamp(
+                    ["-j", jobs, self.root], env={"STAND_IN_LOG": windows_path(log).decode()})
+                self.assertEqual(status, 0, err)
+                for repo, reason in refused.items():
+                    self.assertIn(self.line(b"git ERROR", repo), out)
+                    self.assertIn(not_run(self.shown(repo), reason), err)
+                    self.assertNoHeaders(repo)
+                self.assertEqual(len(err.splitlines()), len(refused), err)
+                for repo in (fits, longest):
+                    self.assertIn(self.line(VERSION, repo), out)
+                self.assertEqual(out.count(EOL), len(refused) + 2, out)
+                with open(log, "rb") as f:
+                    started_in = {line.split(b"|")[0] for line in f.read().splitlines()}
+                self.assertEqual(len(started_in), 2, started_in)
 
     def test_device_and_extended_spellings_of_a_root(self):
         repo = self.make_repo("app", commits=6, tag="v1.2")
@@ -138,13 +195,13 @@ class WindowsOnly(Tree):
         self.assertGreater(len(windows_path(repo)), 300)
         # Found and reported under its full path, with every job count; a
         # process's current directory is kept in fewer than 260 characters,
-        # and Wine gives no final path of the parent that long, so git is not
-        # run there.
+        # so git is not run there.
         for jobs in ("1", "8"):
             with self.subTest(jobs=jobs):
                 status, out, err = self.run_verstamp(["-j", jobs, self.root])
                 self.assertEqual((status, out), (0, self.line(b"git ERROR", repo)))
-                self.assertIn(b"git is not run in", err)
+                self.assertEqual(err, not_run(self.shown(repo), b"its path is longer than the "
+                                              b"258 characters Windows lets a program start in"))
 
     def test_a_batch_file_git_is_refused_and_nothing_from_the_tree_runs(self):
         # The command interpreter looks for `helper` in its working

@@ -133,6 +133,24 @@ TEST(QueryVersion, WithoutACeilingGitIsNotRun) {
   EXPECT_EQ(answer.runs_not_started, 0);
 }
 
+TEST(QueryVersion, InADirectoryNoProgramCanStartInGitIsNotRun) {
+  const ScriptedGit git(Answer(Status::kSucceeded, "v1-0-gabc1234\n"), {});
+  const Directory directory;
+  const WorkingDirectoryRefusal refusal{WorkingDirectoryFault::kDeviceName,
+                                        NativeFromAscii("aux.h")};
+  // With a ceiling or without, the refusal is what is told.
+  for (const std::optional<NativeString>& ceiling :
+       {std::optional<NativeString>(NativeFromAscii("/src")), std::optional<NativeString>()}) {
+    const VersionAnswer answer = QueryVersion(
+        git, GitWorkTree{&directory, ceiling, std::chrono::milliseconds(5000), nullptr, refusal});
+    EXPECT_TRUE(git.calls.empty());
+    EXPECT_EQ(answer.version, NoVersion());
+    EXPECT_EQ(answer.refused_directory, refusal);
+    EXPECT_FALSE(answer.no_ceiling);
+    EXPECT_EQ(answer.runs_not_started, 0);
+  }
+}
+
 TEST(QueryCommitTime, OneRunMoreReadAsSeconds) {
   const struct {
     const char* name;

@@ -15,11 +15,11 @@ TEST(IsWindowsDeviceName, AnyCaseAnyExtensionAndWhatWindowsDrops) {
       {"CON", true},           {"con", true},
       {"NUL", true},           {"aux.h", true},
       {"Aux.H", true},         {"COM1.txt", true},
-      {"com9", true},          {"LPT0", true},
+      {"com9", true},          {"LPT0", false},
       {"lpt1.tar.gz", true},   {"PRN.", true},
       {"nul. .", true},        {"CON .txt", true},
       {"con.txt ", true},      {"CONIN$", true},
-      {"conout$.log", true},   {"CLOCK$", true},
+      {"conout$.log", true},   {"CLOCK$", false},
       {"COM\xC2\xB9", true},  // superscript one, in UTF-8
       {"LPT\xC2\xB3.h", true}, {"CONSOLE", false},
       {"CON_", false},         {"xCON", false},
@@ -27,6 +27,9 @@ TEST(IsWindowsDeviceName, AnyCaseAnyExtensionAndWhatWindowsDrops) {
       {"LPTx", false},         {"COM\xC2\xB4", false},  // an acute accent, no superscript
       {".con", false},         {"a.con", false},
       {"version.h", false},    {"", false},
+      {"NUL:x", true},         {"Nul..x", true},
+      {"aux.", true},          {"COM0", false},
+      {" CON", false},
   };
   for (const auto& c : cases) {
     const std::string part = c.part;
