@@ -41,20 +41,28 @@ constexpr EscapedForm kEscapedForms[] = {
 };
 
 // The value of a text and its escaped forms.
-void AddText(std::vector<TemplateValue>& values, std::string_view name, TextView value) {
-  values.push_back(TemplateValue{std::string(name), Text(value), std::nullopt});
+void AddText(std::vector<TemplateValue>& values, std::string_view name, TextView value,
+             const std::optional<GitQueryFailure>& no_value = std::nullopt) {
+  values.push_back(TemplateValue{std::string(name), Text(value), std::nullopt, no_value});
   for (const EscapedForm& form : kEscapedForms) {
     values.push_back(TemplateValue{std::string(name) + std::string(form.suffix), form.escape(value),
-                                   std::nullopt});
+                                   std::nullopt, no_value});
   }
 }
 
-void AddNumber(std::vector<TemplateValue>& values, std::string_view name, TextView value) {
-  values.push_back(TemplateValue{std::string(name), Text(value), std::nullopt});
+void AddNumber(std::vector<TemplateValue>& values, std::string_view name, TextView value,
+               const std::optional<GitQueryFailure>& no_value = std::nullopt) {
+  values.push_back(TemplateValue{std::string(name), Text(value), std::nullopt, no_value});
+}
+
+template <typename Value>
+std::optional<GitQueryFailure> FailureOf(const BasicResult<Value, GitQueryFailure>& fact) {
+  if (fact) return std::nullopt;
+  return fact.error();
 }
 
 void AddField(std::vector<TemplateValue>& values, std::string_view name, const FieldNumber& field) {
-  values.push_back(TemplateValue{std::string(name), Decimal(field.written), field});
+  values.push_back(TemplateValue{std::string(name), Decimal(field.written), field, std::nullopt});
 }
 
 }  // namespace
@@ -80,12 +88,16 @@ std::vector<TemplateValue> TemplateValues(const TemplateFacts& facts) {
   AddField(values, "VER_PATCH", numbers.patch);
   AddField(values, "VER_COMMITS", CommitsField(facts.commits_since_tag));
 
-  AddText(values, "COMMIT", facts.commit);
+  AddText(values, "COMMIT", facts.commit ? TextView(*facts.commit) : TextView(),
+          FailureOf(facts.commit));
   AddText(values, "COMMIT_SHORT", facts.commit_short);
+  const std::optional<std::int64_t> commit_time =
+      facts.commit_time ? *facts.commit_time : std::nullopt;
+  const std::optional<GitQueryFailure> no_commit_time = FailureOf(facts.commit_time);
   AddNumber(values, "COMMIT_TIME_T",
-            facts.commit_time ? TextFromAscii(std::to_string(*facts.commit_time)) : Text(u"0"));
-  AddText(values, "COMMIT_DATE",
-          facts.commit_time ? DateText(UtcClockReading(*facts.commit_time)) : Text());
+            commit_time ? TextFromAscii(std::to_string(*commit_time)) : Text(u"0"), no_commit_time);
+  AddText(values, "COMMIT_DATE", commit_time ? DateText(UtcClockReading(*commit_time)) : Text(),
+          no_commit_time);
   AddNumber(values, "TAGGED", Flag(facts.tagged));
   AddNumber(values, "DIRTY", Flag(facts.dirty));
   return values;
@@ -136,6 +148,9 @@ BasicResult<FilledTemplate, TemplateError> FillTemplate(const DecodedTemplate& d
                                     [&](const TemplateValue& known) { return known.name == name; });
     if (value == values.end()) {
       return TemplateError{TemplateError::Kind::kUnknownName, line, std::move(name)};
+    }
+    if (value->no_value) {
+      return TemplateError{TemplateError::Kind::kNoValue, line, std::move(name), *value->no_value};
     }
     filled.append(value->value);
     if (value->field && value->field->clamped()) {

@@ -3,15 +3,18 @@ that holds it, with every @NAME@ replaced."""
 
 import os
 import re
+import resource
+import subprocess
 import time
 import unittest
 
-from harness import CLOCK_SECONDS, EOL, ON_WINDOWS, Tree, compile_check
+from harness import CLOCK_SECONDS, EOL, ON_WINDOWS, StandInTree, Tree, compile_check
 
 # A tag that a C or resource-script literal must not be able to end.
 QUOTED_TAG = 'v1.2"3'
 # Commit 3 of a fixture repository: 2024-01-03T10:00:00Z.
 COMMIT_3_SECONDS = 1704276000
+LOG = b"git log -1 --no-show-signature --format=%ct HEAD"
 
 
 def err_text(err):
@@ -240,6 +243,102 @@ class Templates(Tree):
                 status, out, err = self.run_verstamp([self.root, *arguments])
                 self.assertEqual((status, out, err_text(err)), (2, b"", message))
                 self.assertFalse(os.path.lexists(os.path.join(repo, b"version.h")))
+
+
+class TemplateQueries(StandInTree):
+    """A value git is asked for beyond describe (COMMIT, the commit time)
+    that git does not give: the template that uses it is not written."""
+
+    def test_a_value_git_did_not_give_fails_the_template_that_uses_it(self):
+        cases = [
+            # title, template, command, its output, status, milliseconds it
+            # takes, what standard error says after the template's path
+            ("rev-parse failed", b"@COMMIT@\n", "rev-parse", b"", 128, None,
+             b"line 1: no value for @COMMIT@: git rev-parse HEAD failed"),
+            ("no hash", b"x\r\n@COMMIT_C@\n", "rev-parse", b"HEAD\n", 0, None,
+             b"line 2: no value for @COMMIT_C@: git rev-parse HEAD printed no answer that "
+             b"can be read"),
+            ("log failed", b"@COMMIT_DATE@\n", "log", b"", 128, None,
+             b"line 1: no value for @COMMIT_DATE@: " + LOG + b" failed"),
+            ("no time", b"@COMMIT_TIME_T@ @COMMIT@\n", "log", b"tomorrow\n", 0, None,
+             b"line 1: no value for @COMMIT_TIME_T@: " + LOG
+             + b" printed no answer that can be read"),
+            ("log timed out", b"@COMMIT_TIME_T@\n", "log", b"1704535200\n", 0, 5000,
+             b"line 1: no value for @COMMIT_TIME_T@: " + LOG + b" did not finish within 1 s"),
+        ]
+        for title, template, command, output, answer_status, sleep, message in cases:
+            with self.subTest(title):
+                repo = self.fake_repo(title, "app", describe=b"v1-0-gabc1234\n")
+                answers = {"rev-parse": b"0123456789abcdef0123456789abcdef01234567\n",
+                           "log": b"1704535200\n", command: output}
+                for name, content in answers.items():
+                    with open(os.path.join(repo, b".git", name.encode()), "wb") as f:
+                        f.write(content)
+                with open(os.path.join(repo, b".git", command.encode() + b".status"), "w") as f:
+                    f.write(str(answer_status))
+                if sleep:
+                    with open(os.path.join(repo, b".git", command.encode() + b".sleep"),
+                              "w") as f:
+                        f.write(str(sleep))
+                for name, content in ((b"info.txt.in", template), (b"info.txt", b"old\n"),
+                                      (b"tag.txt.in", b"@VER_TAG@\n")):
+                    with open(os.path.join(repo, name), "wb") as f:
+                        f.write(content)
+                status, out, err = self.run_verstamp(
+                    ["--strict", "--git-timeout", "1", "--template", "info.txt.in",
+                     "--template", "tag.txt.in", self.path(title)], env=self.env)
+                self.assertEqual((status, out),
+                                 (1, self.line(b"v1-0-gabc1234", repo, b"template info.txt ERROR")))
+                self.assertEqual(err_text(err), b"verstamp: " + self.shown(repo)
+                                 + b"/info.txt.in: " + message + b"\n")
+                self.assertEqual(self.read(os.path.join(repo, b"info.txt")), b"old\n")
+                # A template that needs no more of git is written; the headers too.
+                self.assertEqual(self.read(os.path.join(repo, b"tag.txt")), b"v1\n")
+                self.headers(repo)
+
+
+@unittest.skipIf(ON_WINDOWS, "POSIX descriptor limits")
+@unittest.skipIf(os.environ.get("VERSTAMP_SANITIZED"),
+                 "the sanitizers' own checks need descriptors (they test memory through a pipe)")
+class TemplateQueriesWithFewDescriptors(Tree):
+    def test_a_template_query_not_started_is_the_templates_error(self):
+        """With few descriptors describe may run while the template's own
+        queries cannot start: the template is not written and its line says
+        so, and no git_ERROR of those queries stands before the version."""
+        repo = self.make_repo("app", commits=1, tag="v1")
+        os.makedirs(os.path.join(repo, b"sub"))
+        with open(os.path.join(repo, b"sub", b"info.txt.in"), "wb") as f:
+            f.write(b"c=@COMMIT@ t=@COMMIT_TIME_T@\n")
+        output = os.path.join(repo, b"sub", b"info.txt")
+        commit = self.git(repo, "rev-parse", "HEAD")
+        version = f"v1-0-g{commit[:7]}".encode()
+        not_written = 0
+        for limit in range(5, 13):
+            with self.subTest(limit=limit):
+                with open(output, "wb") as f:
+                    f.write(b"old\n")
+                result = subprocess.run(
+                    [self.verstamp_path(), "--strict", "--template", "sub/info.txt.in",
+                     self.root], env=self.run_env({}), stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE, timeout=60,
+                    preexec_fn=lambda n=limit: resource.setrlimit(resource.RLIMIT_NOFILE, (n, n)))
+                # git_ERROR says a run of the version's query did not start:
+                # it stands only before git's error or another one.
+                self.assertIsNone(re.search(rb"git_ERROR(?!git_ERROR|git ERROR)", result.stdout),
+                                  result.stdout)
+                if version not in result.stdout:
+                    continue
+                if b"template sub/info.txt ERROR" in result.stdout:
+                    not_written += 1
+                    self.assertEqual(self.read(output), b"old\n")
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(b"/sub/info.txt.in: line 1: no value for @COMMIT@: "
+                                  b"git rev-parse HEAD could not be started\n", result.stderr)
+                else:
+                    self.assertEqual(self.read(output),
+                                     f"c={commit} t={1704103200}\n".encode())
+        # Some limit lets describe run and not the template's queries.
+        self.assertGreater(not_written, 0)
 
 
 if __name__ == "__main__":

@@ -16,9 +16,9 @@ TemplateFacts FactsFor(TextView describe, bool dirty = false) {
   facts.header = HeaderValuesFor(describe, kMarch20);
   facts.tag = parts.tag;
   facts.commits_since_tag = parts.commits_since_tag;
-  facts.commit = u"abc1234def5678abc1234def5678abc1234def56";
+  facts.commit = Text(u"abc1234def5678abc1234def5678abc1234def56");
   facts.commit_short = parts.commit_short;
-  facts.commit_time = 1700000000;  // 2023-11-14 22:13:20 UTC
+  facts.commit_time = std::optional<std::int64_t>(1700000000);  // 2023-11-14 22:13:20 UTC
   facts.tagged = parts.tagged;
   facts.dirty = dirty;
   return facts;
@@ -111,9 +111,9 @@ TEST(FillTemplate, EveryNameHasItsValue) {
   EXPECT_EQ(tested, known);
 }
 
-TEST(FillTemplate, UntaggedAndUnknownCommitTime) {
+TEST(FillTemplate, UntaggedAndWithoutACommitTime) {
   TemplateFacts facts = FactsFor(u"abc1234");
-  facts.commit_time.reset();
+  facts.commit_time = std::optional<std::int64_t>();
   EXPECT_EQ(Filled("[@VER_STR@][@VER_TAG@][@VER_MAJOR@.@VER_MINOR@.@VER_PATCH@.@VER_COMMITS@]"
                    "[@TAGGED@@DIRTY@][@COMMIT_SHORT@][@COMMIT_TIME_T@][@COMMIT_DATE@]",
                    facts),
@@ -125,7 +125,7 @@ TEST(FillTemplate, CommitDateIsTheUtcDate) {
   const std::pair<std::int64_t, const char*> cases[] = {
       {0, "1970-01-01"}, {86399, "1970-01-01"}, {-1, "1969-12-31"}, {951782400, "2000-02-29"}};
   for (const auto& [seconds, date] : cases) {
-    facts.commit_time = seconds;
+    facts.commit_time = std::optional<std::int64_t>(seconds);
     EXPECT_EQ(Filled("@COMMIT_DATE@", facts), date) << seconds;
   }
 }
@@ -165,6 +165,37 @@ TEST(FillTemplate, AnUnknownNameIsAnErrorNamingItsLine) {
     const auto filled = Fill(c.text, facts);
     ASSERT_FALSE(filled.has_value()) << c.text;
     EXPECT_EQ(filled.error(), (TemplateError{TemplateError::Kind::kUnknownName, c.line, c.name}));
+  }
+}
+
+TEST(FillTemplate, AValueGitDidNotGiveFailsOnlyTheTemplatesThatUseIt) {
+  const GitQueryFailure no_hash{GitQueryFailure::Kind::kNotStarted, "git rev-parse HEAD", 0};
+  const GitQueryFailure no_time{GitQueryFailure::Kind::kTimedOut, "git log", 60};
+  TemplateFacts facts = FactsFor(u"v1-0-gabc1234");
+  facts.commit = no_hash;
+  facts.commit_time = no_time;
+  const struct {
+    const char* text;
+    std::size_t line;
+    const char* name;  // nullptr: filled
+    GitQueryFailure query;
+  } cases[] = {
+      {"a\n@COMMIT@", 2, "COMMIT", no_hash},
+      {"@COMMIT_JSON@ @COMMIT_TIME_T@", 1, "COMMIT_JSON", no_hash},
+      {"\n\n@COMMIT_TIME_T@ @COMMIT@", 3, "COMMIT_TIME_T", no_time},
+      {"@COMMIT_DATE_C@", 1, "COMMIT_DATE_C", no_time},
+      {"@COMMIT_SHORT@ @VER_TAG@", 0, nullptr, {}},
+  };
+  for (const auto& c : cases) {
+    const auto filled = Fill(c.text, facts);
+    if (c.name == nullptr) {
+      EXPECT_TRUE(filled.has_value()) << c.text;
+      continue;
+    }
+    ASSERT_FALSE(filled.has_value()) << c.text;
+    EXPECT_EQ(filled.error(),
+              (TemplateError{TemplateError::Kind::kNoValue, c.line, c.name, c.query}))
+        << c.text;
   }
 }
 
