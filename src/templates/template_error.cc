@@ -18,6 +18,15 @@ std::string QueryFailureText(const GitQueryFailure& failure) {
   return failure.command + " printed no answer that can be read";
 }
 
+// "4 MiB", or the bytes where the limit is no whole number of MiB.
+std::string SizeText(std::size_t bytes) {
+  constexpr std::size_t kMebibyte = std::size_t{1} << 20;
+  if (bytes >= kMebibyte && bytes % kMebibyte == 0) {
+    return std::to_string(bytes / kMebibyte) + " MiB";
+  }
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 std::string TemplateErrorText(const TemplateError& error) {
@@ -29,6 +38,8 @@ std::string TemplateErrorText(const TemplateError& error) {
       return "UTF-16LE with an odd number of bytes";
     case TemplateError::Kind::kNoValue:
       return where + "no value for @" + error.name + "@: " + QueryFailureText(error.query);
+    case TemplateError::Kind::kTooLarge:
+      return "the file it makes would be larger than " + SizeText(error.byte_limit);
     case TemplateError::Kind::kUnknownName:
       break;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,12 @@ struct TemplateValue {
   // uses it is not written.
   std::optional<GitQueryFailure> no_value;
 };
+
+// The most a file made from a template may hold, in bytes: four times the
+// largest template read, so that any template can be filled with values
+// of ordinary lengths, while one that repeats a long value many times
+// cannot fill memory or the disk.
+inline constexpr std::size_t kFilledTemplateByteLimit = std::size_t{4} << 20;
 
 // Every name and its value, from the facts:
 // - the ten header values by their header names in upper case;
@@ -60,8 +67,11 @@ struct FilledTemplate {
 // Replaces each @NAME@ (NAME: capital letters, digits and "_") by its
 // value; any other "@" stays as it is. The first error met, in the order of
 // the text, means the file must not be written: a name no value has
-// (kUnknownName) or one whose value git did not give (kNoValue).
-BasicResult<FilledTemplate, TemplateError> FillTemplate(const DecodedTemplate& decoded,
-                                                        const std::vector<TemplateValue>& values);
+// (kUnknownName), one whose value git did not give (kNoValue), or a file
+// that would hold more than `byte_limit` bytes (kTooLarge), found before
+// more than that is held in memory.
+BasicResult<FilledTemplate, TemplateError> FillTemplate(
+    const DecodedTemplate& decoded, const std::vector<TemplateValue>& values,
+    std::size_t byte_limit = kFilledTemplateByteLimit);
 
 }  // namespace verstamp

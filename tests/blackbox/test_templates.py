@@ -5,6 +5,7 @@ import os
 import re
 import resource
 import subprocess
+import sys
 import time
 import unittest
 
@@ -14,6 +15,8 @@ from harness import CLOCK_SECONDS, EOL, ON_WINDOWS, StandInTree, Tree, compile_c
 QUOTED_TAG = 'v1.2"3'
 # Commit 3 of a fixture repository: 2024-01-03T10:00:00Z.
 COMMIT_3_SECONDS = 1704276000
+# The most a file made from a template may hold.
+FILLED_LIMIT = 4 << 20
 LOG = b"git log -1 --no-show-signature --format=%ct HEAD"
 
 
@@ -219,6 +222,74 @@ class Templates(Tree):
                 # File times come from the kernel's coarse clock: allow a tick.
                 self.assertGreaterEqual(os.stat(output).st_mtime_ns, before - 50_000_000)
                 self.assertEqual(self.read(output), QUOTED_TAG.encode() + b"\n")
+
+    def test_a_template_that_would_make_too_large_a_file(self):
+        """What one template may make is bounded: beyond the limit it makes
+        nothing, and every other template and repository is stamped."""
+        # 128 bytes of tag, 32,768 times: 4 MiB exactly.
+        exact_tag = "v" + "x" * 127
+        exact = b"@VER_TAG@" * (FILLED_LIMIT // 128)
+        cases = [
+            ("at the limit", exact_tag, exact, True),
+            ("one byte more", exact_tag, exact + b"\n", False),
+            # Each \u00E9 is six bytes of a C literal: 1 MiB of template
+            # would make 57 MB.
+            ("a long value many times", "v" + "\u00e9" * 100, b"@VER_TAG_C@" * 95_000, False),
+        ]
+        other = self.make_tagged("other", template=b"@VER_TAG@\n")
+        repos = {}
+        for title, tag, template, _ in cases:
+            repo = repos[title] = self.make_tagged(title, tag=tag, template=template)
+            self.write(repo, "info.txt", b"old\n")
+            self.write(repo, "small.txt.in", b"@VER_TAG@\n")
+        status, out, err = self.run_verstamp(["--strict", "--template", "info.txt.in",
+                                              "--template", "small.txt.in", self.root])
+        self.assertEqual(status, 1, err)
+        self.assertIn(self.line(f"{QUOTED_TAG}-2-g{self.short_hash(other)}".encode(), other),
+                      out)
+        self.assertEqual(self.read(os.path.join(other, b"info.txt")),
+                         QUOTED_TAG.encode() + b"\n")
+        for title, tag, template, written in cases:
+            with self.subTest(title):
+                repo = repos[title]
+                version = f"{tag}-2-g{self.short_hash(repo)}".encode()
+                output = self.read(os.path.join(repo, b"info.txt"))
+                message = (b"verstamp: " + self.shown(repo)
+                           + b"/info.txt.in: the file it makes would be larger than 4 MiB\n")
+                if written:
+                    self.assertIn(self.line(version, repo), out)
+                    self.assertEqual(out.count(self.shown(repo) + EOL), 1)
+                    self.assertEqual(len(output), FILLED_LIMIT)
+                    self.assertNotIn(message, err_text(err))
+                else:
+                    self.assertIn(b"template info.txt ERROR\t" + self.shown(repo) + EOL, out)
+                    self.assertEqual(output, b"old\n")
+                    self.assertIn(message, err_text(err))
+                self.assertEqual(self.read(os.path.join(repo, b"small.txt")),
+                                 tag.encode() + b"\n")
+                self.assertEqual([name for name in os.listdir(repo) if name.endswith(b".tmp")],
+                                 [])
+
+    @unittest.skipIf(ON_WINDOWS, "a Linux process's peak resident memory")
+    @unittest.skipIf(os.environ.get("VERSTAMP_SANITIZED"),
+                     "the sanitizers keep freed memory in quarantine")
+    def test_memory_stays_bounded_whatever_a_template_would_make(self):
+        # Four repositories, each with 1 MiB of template that would make 57 MB.
+        for number in range(4):
+            self.make_tagged(f"app{number}", tag="v" + "\u00e9" * 100,
+                             template=b"@VER_TAG_C@" * 95_000)
+        command, env = self.verstamp_command(["-j", "4", "--template", "info.txt.in", self.root])
+        # The peak of the run alone, from a process that starts nothing else.
+        measure = ("import resource, subprocess, sys\n"
+                   "subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL,\n"
+                   "               stderr=subprocess.DEVNULL, check=True)\n"
+                   "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n")
+        peak_kib = int(subprocess.run([sys.executable, "-c", measure, *command], env=env,
+                                      stdout=subprocess.PIPE, check=True).stdout)
+        # Each job holds at most its template, the file being made and the
+        # one it replaces: a few MiB.
+        self.assertLess(peak_kib, 64 * 1024)
+
 
     def test_a_bad_template_argument(self):
         cases = [

@@ -91,6 +91,14 @@ TEST(TemplateErrorText, SaysWhatIsWrong) {
   for (const auto& [query, text] : queries) {
     EXPECT_EQ(TemplateErrorText({TemplateError::Kind::kNoValue, 2, "COMMIT", query}), text);
   }
+  const std::pair<std::size_t, const char*> limits[] = {
+      {std::size_t{4} << 20, "the file it makes would be larger than 4 MiB"},
+      {(std::size_t{1} << 20) + 1, "the file it makes would be larger than 1048577 bytes"},
+      {100, "the file it makes would be larger than 100 bytes"},
+  };
+  for (const auto& [limit, text] : limits) {
+    EXPECT_EQ(TemplateErrorText({TemplateError::Kind::kTooLarge, 0, {}, {}, limit}), text);
+  }
 }
 
 }  // namespace
