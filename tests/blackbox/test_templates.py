@@ -201,6 +201,9 @@ class Templates(Tree):
         repo = self.make_tagged("app", template=b"@VER_STR_LONG@\n")
         output = os.path.join(repo, b"info.txt")
         stamp_time = self.stamp_time_ns(repo)
+        # A template older than the headers' time.
+        template_time = stamp_time - 10_000_000_000
+        os.utime(os.path.join(repo, b"info.txt.in"), ns=(template_time, template_time))
         self.stamp("--template", "info.txt.in", self.root)
         info = os.stat(output)
         self.assertEqual((info.st_atime_ns, info.st_mtime_ns), (stamp_time, stamp_time))
@@ -222,6 +225,38 @@ class Templates(Tree):
                 # File times come from the kernel's coarse clock: allow a tick.
                 self.assertGreaterEqual(os.stat(output).st_mtime_ns, before - 50_000_000)
                 self.assertEqual(self.read(output), QUOTED_TAG.encode() + b"\n")
+
+    def test_an_edited_template_is_built_from(self):
+        """An output is never dated before its template: one older than its
+        template (edited since) gets the time of writing, so that make and
+        Ninja build from the edit; the next run gives it the template's time,
+        and a run after that the same."""
+        repo = self.make_tagged("app", template=b"@VER_TAG@\n")
+        template = os.path.join(repo, b"info.txt.in")
+        output = os.path.join(repo, b"info.txt")
+        stamp_time = self.stamp_time_ns(repo)
+        older = stamp_time - 10_000_000_000
+        os.utime(template, ns=(older, older))
+        self.stamp("--template", "info.txt.in", self.root)
+        self.assertEqual(os.stat(output).st_mtime_ns, stamp_time)
+        self.write(repo, "info.txt.in", b"edited @VER_TAG@\n")
+        edited = os.stat(template).st_mtime_ns
+        self.assertGreater(edited, stamp_time)
+        before = time.time_ns()
+        self.stamp("--template", "info.txt.in", self.root)
+        # File times come from the kernel's coarse clock: allow a tick.
+        self.assertGreaterEqual(os.stat(output).st_mtime_ns, before - 50_000_000)
+        self.assertEqual(self.read(output), b"edited " + QUOTED_TAG.encode() + b"\n")
+        # Under Wine the headers' time is the directory's last write, which
+        # each run moves: the later of the two, in Windows' ticks.
+        for run in ("the next run", "a run after it", "its first output"):
+            with self.subTest(run):
+                if run == "its first output":
+                    os.remove(output)
+                expected = max(self.stamp_time_ns(repo), edited)
+                self.stamp("--template", "info.txt.in", self.root)
+                self.assertEqual(os.stat(output).st_mtime_ns,
+                                 expected // 100 * 100 if ON_WINDOWS else expected)
 
     def test_a_template_that_would_make_too_large_a_file(self):
         """What one template may make is bounded: beyond the limit it makes
