@@ -28,7 +28,12 @@ Result<std::optional<std::optional<Directory>>> OpenFolders(const Directory& rep
         release_wait, [&] { return OpenSubdirectory(parent, parts[part]); },
         IsExhausted<Directory>);
     if (!opened) {
-      if (!HasEntry(parent, parts[part])) return std::optional<std::optional<Directory>>();
+      // Looked at without following a link: a dangling one is no missing
+      // folder, but a link, refused as a live one is.
+      if (InspectAfterRelease(parent, parts[part], 0, release_wait).kind ==
+          ExistingFile::Kind::kMissing) {
+        return std::optional<std::optional<Directory>>();
+      }
       return opened.error();
     }
     folder = std::move(*opened);

@@ -48,8 +48,8 @@ struct TemplateReport {
 
 // Reads each template that `repository` (printed as `path`) holds; one it
 // does not hold is no error and gives nothing. A folder of the path or the
-// template itself that is a link, or anything but a directory or a regular
-// file, is refused.
+// template itself that is a link (a dangling one included), or anything but
+// a directory or a regular file, is refused.
 TemplateReport ReadTemplates(const Directory& repository, const NativeString& path,
                              const std::vector<TemplateSetting>& settings,
                              ReleaseWait* release_wait);

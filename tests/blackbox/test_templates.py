@@ -164,9 +164,11 @@ class Templates(Tree):
         os.symlink(outside, os.path.join(repo, b"linked.txt.in"))
         self.write(repo, "real/sub.txt.in", b"@VER_STR@\n")
         os.symlink(b"real", os.path.join(repo, b"folder"))
-        self.refusals(repo, ["out.txt.in", "linked.txt.in", "folder/sub.txt.in"],
+        # A folder that is a dangling link is a link all the same.
+        os.symlink(b"nowhere", os.path.join(repo, b"gone"))
+        self.refusals(repo, ["out.txt.in", "linked.txt.in", "folder/sub.txt.in", "gone/sub.txt.in"],
                       [b"create out.txt ERROR", b"template linked.txt ERROR",
-                       b"template folder/sub.txt ERROR"])
+                       b"template folder/sub.txt ERROR", b"template gone/sub.txt ERROR"])
         self.assertFalse(os.path.lexists(os.path.join(repo, b"real", b"sub.txt")))
         self.assertEqual(self.read(outside), b"not to be touched @VER_STR@\n")
         self.assertFalse(os.path.lexists(os.path.join(repo, b"linked.txt")))
