@@ -11,7 +11,11 @@ avoid, and prints the ratios with their targets:
   under Wine, when the windows preset is built: verstamp.exe default vs -j 1
   verstamp --dirty  vs  the default run, against what git's own
                         describe --dirty costs over a plain describe
-  verstamp --template, one template per repository  vs  the default run
+  verstamp --template, one template per repository  vs  the default run,
+                        in time and in peak memory
+  peak memory of 4 repositories at once whose templates would make far more
+  than a file may hold (1 MiB of @VER_STR_LONG_C@ under a 1,023-character
+  tag of \u00e9: 400 MB each)  vs  that of the --template run
 
 The tree holds 200 git repositories of 40 commits each (20 of them with a
 nested repository inside, as an unregistered submodule), most tagged some
@@ -321,8 +325,8 @@ def interleaved_medians(timed, runs):
     return [statistics.median(taken) for taken in times]
 
 
-def peak_memory_kib(command):
-    """The median over MEMORY_RUNS of the largest resident set, from GNU time, or
+def peak_memory_kib(command, env=None, runs=MEMORY_RUNS, check=True):
+    """The median over `runs` of the largest resident set, from GNU time, or
     None without it. A child started from Python would not do: its count
     starts with the memory of the Python process it was forked from, which
     dwarfs verstamp's."""
@@ -330,9 +334,9 @@ def peak_memory_kib(command):
         return None
     peaks = []
     with tempfile.NamedTemporaryFile("r") as report:
-        for _ in range(MEMORY_RUNS):
+        for _ in range(runs):
             subprocess.run([TIME, "-v", "-o", report.name, *command], stdout=subprocess.DEVNULL,
-                           check=True)
+                           stderr=subprocess.DEVNULL, env=env, check=check)
             report.seek(0)
             for line in report:
                 if "Maximum resident set size" in line:
@@ -393,6 +397,66 @@ def measure_templates(verstamp, root, repositories, env, runs):
         for path in made:
             if os.path.exists(path):
                 os.remove(path)
+
+
+def measure_template_memory(verstamp, root, repositories, env):
+    """The peak memory of the default run and of the same run with one
+    template in every repository."""
+    made = []
+    try:
+        for repository in repositories:
+            template = os.path.join(root, repository, TEMPLATE_NAME)
+            with open(template, "w") as f:
+                f.write(TEMPLATE_TEXT)
+            made += [template, template[:-len(".in")]]
+        return (peak_memory_kib([verstamp, root], env=env),
+                peak_memory_kib([verstamp, "--template", TEMPLATE_NAME, root], env=env))
+    finally:
+        for path in made:
+            if os.path.exists(path):
+                os.remove(path)
+
+
+# A tag of 1,023 characters that a C literal writes in six bytes each, and a
+# template of 1 MiB that writes it 65,536 times: 400 MB, were it not bounded.
+WORST_TAG = "v" + "\u00e9" * 1022
+WORST_TEMPLATE = b"@VER_STR_LONG_C@" * ((1 << 20) // len(b"@VER_STR_LONG_C@"))
+WORST_REPOSITORIES = 4
+
+
+def make_worst_case_tree(root, count, env):
+    """`count` repositories of one commit, each tagged WORST_TAG and holding
+    WORST_TEMPLATE. The tag is packed: as a loose ref its name would be too
+    long for a file name."""
+    env = {**env, **GIT_IDENTITY}
+    for number in range(count):
+        directory = os.path.join(root, f"repo{number}")
+        os.makedirs(directory)
+        subprocess.run(["git", "init", "-q", "-b", "main", directory], env=env, check=True)
+        subprocess.run(["git", "-C", directory, "commit", "-q", "--allow-empty", "-m", "one"],
+                       env=env, check=True)
+        head = subprocess.run(["git", "-C", directory, "rev-parse", "HEAD"], env=env,
+                              capture_output=True, text=True, check=True).stdout.strip()
+        with open(os.path.join(directory, ".git", "packed-refs"), "w", encoding="utf-8") as f:
+            f.write(f"# pack-refs with: peeled fully-peeled sorted \n{head} refs/tags/{WORST_TAG}\n")
+        with open(os.path.join(directory, TEMPLATE_NAME), "wb") as f:
+            f.write(WORST_TEMPLATE)
+
+
+def measure_worst_templates(verstamp, work, env):
+    """The peak memory of a run over one repository with the worst case
+    template, and of one over WORST_REPOSITORIES of them at once; one run
+    each, as a build that does not bound what it makes writes 400 MB for
+    each repository."""
+    peaks = []
+    for count in (1, WORST_REPOSITORIES):
+        root = os.path.join(work, f"worst-{count}")
+        make_worst_case_tree(root, count, env)
+        peaks.append(peak_memory_kib(
+            [verstamp, "-j", str(count), "--template", TEMPLATE_NAME, root], env=env, runs=1,
+            check=False))
+        shutil.rmtree(root)
+    return peaks
 
 
 def git_call_commands(work, root, calls, env, processes, name="git_calls"):
@@ -573,8 +637,12 @@ def main():
         # One template per repository against the default run: what filling
         # and writing a third file costs, with no extra git call.
         templated = None
+        template_memory = None
+        worst_memory = None
         if accepts_option([verstamp], "--template"):
             templated = measure_templates(verstamp, stamp_root, repositories, env, runs)
+            template_memory = measure_template_memory(verstamp, stamp_root, repositories, env)
+            worst_memory = measure_worst_templates(verstamp, work, env)
         walk, find_plain = interleaved_medians(
             [Timed([verstamp, plain_root], options={"env": env}),
              Timed(["find", plain_root, "-type", "d"])], runs)
@@ -650,7 +718,28 @@ def main():
         template_row.top, template_row.bottom = (seconds_text(templated[1]),
                                                  seconds_text(templated[0]))
         template_row.value = templated[1] / templated[0]
-    print_table(rows + [memory_row, wine_row, dirty_row, template_row])
+    template_memory_row = Row("peak memory --template (one per repository) / default", 1.10)
+    # Each job holds no more than its template and the bounded file it makes,
+    # a few MiB, whatever that template would make.
+    worst_row = Row(f"peak memory, {WORST_REPOSITORIES} templates of 400 MB / --template row", 10.0)
+    if template_memory is None:
+        template_memory_row.skipped = worst_row.skipped = \
+            "skipped: this verstamp takes no --template"
+    elif None in template_memory:
+        template_memory_row.skipped = worst_row.skipped = \
+            f"skipped: needs {TIME} (Debian package time)"
+    else:
+        print(f"--template peak memory: {mib_text(template_memory[1])} against "
+              f"{mib_text(template_memory[0])}; 1 MiB templates of a 1,023-character tag: "
+              f"{mib_text(worst_memory[0])} for one repository, {mib_text(worst_memory[1])} "
+              f"for {WORST_REPOSITORIES} at once")
+        template_memory_row.top, template_memory_row.bottom = (mib_text(template_memory[1]),
+                                                               mib_text(template_memory[0]))
+        template_memory_row.value = template_memory[1] / template_memory[0]
+        worst_row.top, worst_row.bottom = mib_text(worst_memory[1]), mib_text(template_memory[1])
+        worst_row.value = worst_memory[1] / template_memory[1]
+    print_table(rows + [memory_row, wine_row, dirty_row, template_row, template_memory_row,
+                        worst_row])
     if processes <= 2:
         print(f"note: this run may use {processes} cores; the parallel targets assume many: "
               "the git calls cannot spread, and the default run comes near -j 1")

@@ -1,6 +1,9 @@
 #include "git/version_query.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <string>
 
 #include "git/git_environment.h"
 #include "git/version_line.h"
@@ -79,6 +82,51 @@ void ShortenHashOnlyAnswer(const GitRunner& git, const GitWorkTree& work_tree,
   answer.version = AbbreviatedHash(hash) + mark;
 }
 
+// A query beyond the version as a message names it: "git rev-parse HEAD".
+std::string CommandText(std::span<const std::string_view> arguments) {
+  std::string text = "git";
+  for (const std::string_view argument : arguments) text.append(" ").append(argument);
+  return text;
+}
+
+GitQueryFailure Unreadable(std::span<const std::string_view> arguments) {
+  return GitQueryFailure{GitQueryFailure::Kind::kUnreadable, CommandText(arguments), 0};
+}
+
+// The first line of a query beyond the version, or why git gave none. Its
+// error output is not shown: the caller says what the missing answer costs.
+BasicResult<Text, GitQueryFailure> AskFirstLine(const GitRunner& git, const GitWorkTree& work_tree,
+                                                std::span<const std::string_view> arguments) {
+  GitQueryFailure failure{GitQueryFailure::Kind::kNotStarted, CommandText(arguments), 0};
+  if (!work_tree.ceiling) return failure;
+  const ChildResult result = RunGitInWorkTree(git, work_tree, arguments, ErrorOutput::kDiscard);
+  switch (result.status) {
+    case ChildResult::Status::kNotStarted:
+      return failure;
+    case ChildResult::Status::kTimedOut:
+      failure.kind = GitQueryFailure::Kind::kTimedOut;
+      failure.time_limit_seconds =
+          std::chrono::duration_cast<std::chrono::seconds>(work_tree.time_limit).count();
+      return failure;
+    case ChildResult::Status::kFailed:
+      failure.kind = GitQueryFailure::Kind::kFailed;
+      return failure;
+    case ChildResult::Status::kSucceeded:
+      break;
+  }
+  Text line = VersionTextFromLine(result.first_line);
+  if (line.empty()) return Unreadable(arguments);
+  return line;
+}
+
+// What rev-parse HEAD prints: SHA-1's 40 or SHA-256's 64 hexadecimal digits.
+bool IsFullHash(TextView line) {
+  if (line.size() != 40 && line.size() != 64) return false;
+  return std::all_of(line.begin(), line.end(), [](char16_t unit) {
+    return (unit >= u'0' && unit <= u'9') || (unit >= u'a' && unit <= u'f');
+  });
+}
+
 }  // namespace
 
 SystemGit::SystemGit() {
@@ -140,19 +188,20 @@ VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
   return answer;
 }
 
-std::optional<Text> QueryCommitHash(const GitRunner& git, const GitWorkTree& work_tree,
-                                    VersionAnswer& answer) {
-  if (!work_tree.ceiling) return std::nullopt;
-  return ReadFirstLine(git, work_tree, kRevParse, ErrorOutput::kDiscard, answer);
+BasicResult<Text, GitQueryFailure> QueryCommitHash(const GitRunner& git,
+                                                   const GitWorkTree& work_tree) {
+  BasicResult<Text, GitQueryFailure> line = AskFirstLine(git, work_tree, kRevParse);
+  if (line && !IsFullHash(*line)) return Unreadable(kRevParse);
+  return line;
 }
 
-std::optional<std::int64_t> QueryCommitTime(const GitRunner& git, const GitWorkTree& work_tree,
-                                            VersionAnswer& answer) {
-  if (!work_tree.ceiling) return std::nullopt;
-  const std::optional<Text> line =
-      ReadFirstLine(git, work_tree, kCommitTime, ErrorOutput::kDiscard, answer);
-  if (!line) return std::nullopt;
-  return ParseEpochSeconds(EncodeUtf8(*line));
+BasicResult<std::int64_t, GitQueryFailure> QueryCommitTime(const GitRunner& git,
+                                                           const GitWorkTree& work_tree) {
+  const BasicResult<Text, GitQueryFailure> line = AskFirstLine(git, work_tree, kCommitTime);
+  if (!line) return line.error();
+  const std::optional<std::int64_t> seconds = ParseEpochSeconds(EncodeUtf8(*line));
+  if (!seconds) return Unreadable(kCommitTime);
+  return *seconds;
 }
 
 }  // namespace verstamp

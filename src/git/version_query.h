@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "git/git_query_failure.h"
 #include "git/work_tree_git.h"
 #include "platform/failure.h"
 #include "platform/native_string.h"
 #include "platform/process.h"
+#include "util/result.h"
 #include "util/text.h"
 
 namespace verstamp {
@@ -73,16 +75,17 @@ struct VersionAnswer {
 VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
                            const DescribeSettings& describe = {});
 
-// HEAD's full hash, asked of git as QueryVersion asks it, one run more; what
-// that run came to is added to `answer`. Nothing when git gives none.
-std::optional<Text> QueryCommitHash(const GitRunner& git, const GitWorkTree& work_tree,
-                                    VersionAnswer& answer);
+// HEAD's full hash (40 or 64 hexadecimal digits), asked of git as
+// QueryVersion asks it, one run more; or why git gave none. What it comes
+// to is its own: it is never added to what QueryVersion answered.
+BasicResult<Text, GitQueryFailure> QueryCommitHash(const GitRunner& git,
+                                                   const GitWorkTree& work_tree);
 
 // HEAD's committer time, in seconds since 1970 (--commit-time), asked of git
-// as QueryVersion asks it, one run more; what that run came to (a git not
-// started, the time limit) is added to `answer`. Nothing when git gives no
-// time: a HEAD that names no commit, or one that cannot be read.
-std::optional<std::int64_t> QueryCommitTime(const GitRunner& git, const GitWorkTree& work_tree,
-                                            VersionAnswer& answer);
+// as QueryVersion asks it, one run more; or why git gave none: not started,
+// the time limit, a HEAD that names no commit or one that cannot be read
+// (failed), or a line that is no time (unreadable).
+BasicResult<std::int64_t, GitQueryFailure> QueryCommitTime(const GitRunner& git,
+                                                           const GitWorkTree& work_tree);
 
 }  // namespace verstamp

@@ -34,6 +34,28 @@ inline std::optional<FileTime> ReplacementTime(std::optional<FileTime> back_date
   return existing.modified ? existing.modified : back_date;
 }
 
+// The time a template's output gets: ReplacementTime's, except that without
+// --rebuild-on-change the output is never dated before its template. One
+// older than its template (edited since) gets the time of writing: dated
+// back, it would look older than what was built from the file it
+// replaces, and the edit would never be built. Any other is dated back to
+// the later of `back_date` and the template's time, so that the next run,
+// with nothing edited, finds the output no older than its template and
+// gives it the same time again.
+inline std::optional<FileTime> TemplateOutputTime(std::optional<FileTime> back_date,
+                                                  bool rebuild_on_change, bool holds_the_same,
+                                                  const ExistingFile& existing,
+                                                  std::optional<FileTime> template_modified) {
+  if (rebuild_on_change || !back_date || !template_modified) {
+    return ReplacementTime(back_date, rebuild_on_change, holds_the_same, existing);
+  }
+  if (existing.kind == ExistingFile::Kind::kReadable && existing.modified &&
+      *existing.modified < *template_modified) {
+    return std::nullopt;
+  }
+  return *back_date < *template_modified ? template_modified : back_date;
+}
+
 // WriteReplacement, started again while it failed only for want of a
 // descriptor and another job gives one back (see ReleaseWait).
 inline WriteOutcome ReplaceWhole(const Directory& directory, const NativeString& name,

@@ -17,31 +17,28 @@ namespace {
 // clock of --commit-time and a template's COMMIT_TIME_T are the same answer.
 class CommitTimeOnce {
  public:
-  CommitTimeOnce(const GitRunner& git, const GitWorkTree& work_tree, VersionAnswer& answer)
-      : git_(git), work_tree_(work_tree), answer_(answer) {}
+  CommitTimeOnce(const GitRunner& git, const GitWorkTree& work_tree)
+      : git_(git), work_tree_(work_tree) {}
 
-  std::optional<std::int64_t> Seconds() {
-    if (!asked_) {
-      seconds_ = QueryCommitTime(git_, work_tree_, answer_);
-      asked_ = true;
-    }
-    return seconds_;
+  const BasicResult<std::int64_t, GitQueryFailure>& Seconds() {
+    if (!seconds_) seconds_ = QueryCommitTime(git_, work_tree_);
+    return *seconds_;
   }
 
  private:
   const GitRunner& git_;
   const GitWorkTree& work_tree_;
-  VersionAnswer& answer_;
-  bool asked_ = false;
-  std::optional<std::int64_t> seconds_;
+  std::optional<BasicResult<std::int64_t, GitQueryFailure>> seconds_;
 };
 
 // The facts the templates are filled from: describe's answer, the header
 // values of the same clock, and what git is asked besides only when a
-// template uses it.
+// template uses it. A query that gives no answer leaves its facts without
+// a value, which fails the templates that use them; the version's answer
+// and line are not its to change.
 TemplateFacts FactsFor(TextView version, const ClockReading& clock, const TemplateNeeds& needs,
                        const StampSettings& settings, const GitRunner& git,
-                       const GitWorkTree& work_tree, VersionAnswer& answer,
+                       const GitWorkTree& work_tree, const VersionAnswer& answer,
                        CommitTimeOnce& commit_time) {
   TemplateFacts facts;
   facts.header = HeaderValuesFor(version, clock);
@@ -52,10 +49,20 @@ TemplateFacts FactsFor(TextView version, const ClockReading& clock, const Templa
   facts.commit_short = std::move(parts.commit_short);
   facts.dirty = settings.describe.dirty && version.ends_with(u"-dirty");
   if (needs.commit) {
-    if (!answer.commit) answer.commit = QueryCommitHash(git, work_tree, answer);
-    facts.commit = answer.commit.value_or(Text());
+    if (answer.commit) {
+      facts.commit = *answer.commit;
+    } else {
+      facts.commit = QueryCommitHash(git, work_tree);
+    }
   }
-  if (needs.commit_time) facts.commit_time = commit_time.Seconds();
+  if (needs.commit_time) {
+    const BasicResult<std::int64_t, GitQueryFailure>& seconds = commit_time.Seconds();
+    if (seconds) {
+      facts.commit_time = std::optional<std::int64_t>(*seconds);
+    } else {
+      facts.commit_time = seconds.error();
+    }
+  }
   return facts;
 }
 
@@ -122,7 +129,7 @@ ClockReading RepositoryClock(const StampSettings& settings, CommitTimeOnce& comm
                              RepositoryOutcome& outcome) {
   if (settings.fixed_clock) return *settings.fixed_clock;
   if (!settings.commit_time) return ReadClock();
-  if (const std::optional<std::int64_t> seconds = commit_time.Seconds()) {
+  if (const BasicResult<std::int64_t, GitQueryFailure>& seconds = commit_time.Seconds()) {
     return UtcClockReading(*seconds);
   }
   outcome.commit_time_unread = true;
@@ -142,7 +149,7 @@ RepositoryOutcome StampRepository(const FoundRepository& repository, const Stamp
                               RefusalAsWorkingDirectory(directory)};
   outcome.answer = QueryVersion(git, work_tree, settings.describe);
   if (const Result<Text>& version = outcome.answer.version) {
-    CommitTimeOnce commit_time(git, work_tree, outcome.answer);
+    CommitTimeOnce commit_time(git, work_tree);
     const ClockReading clock = RepositoryClock(settings, commit_time, outcome);
     outcome.headers = WriteHeaders(directory, repository, stamp, *version,
                                    BuildHeaderText(*version, clock), settings);

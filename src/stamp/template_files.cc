@@ -28,7 +28,12 @@ Result<std::optional<std::optional<Directory>>> OpenFolders(const Directory& rep
         release_wait, [&] { return OpenSubdirectory(parent, parts[part]); },
         IsExhausted<Directory>);
     if (!opened) {
-      if (!HasEntry(parent, parts[part])) return std::optional<std::optional<Directory>>();
+      // Looked at without following a link: a dangling one is no missing
+      // folder, but a link, refused as a live one is.
+      if (InspectAfterRelease(parent, parts[part], 0, release_wait).kind ==
+          ExistingFile::Kind::kMissing) {
+        return std::optional<std::optional<Directory>>();
+      }
       return opened.error();
     }
     folder = std::move(*opened);
@@ -38,11 +43,12 @@ Result<std::optional<std::optional<Directory>>> OpenFolders(const Directory& rep
 
 TemplateOutcome::Kind WriteOutput(const Directory& folder, const NativeString& name,
                                   const std::string& bytes, std::optional<FileTime> back_date,
-                                  bool rebuild_on_change, ReleaseWait* release_wait) {
+                                  bool rebuild_on_change, std::optional<FileTime> template_modified,
+                                  ReleaseWait* release_wait) {
   const ExistingFile existing = InspectAfterRelease(folder, name, bytes.size() + 1, release_wait);
   if (existing.kind == ExistingFile::Kind::kRefused) return TemplateOutcome::Kind::kNotCreated;
-  const std::optional<FileTime> stamp =
-      ReplacementTime(back_date, rebuild_on_change, existing.head == bytes, existing);
+  const std::optional<FileTime> stamp = TemplateOutputTime(
+      back_date, rebuild_on_change, existing.head == bytes, existing, template_modified);
   const WriteOutcome written = ReplaceWhole(folder, name, bytes, existing, stamp, release_wait);
   switch (written) {
     case WriteOutcome::kWritten:
@@ -94,7 +100,8 @@ TemplateReport ReadTemplates(const Directory& repository, const NativeString& pa
       fail(TemplateErrorText(decoded.error()));
       continue;
     }
-    report.found.push_back(FoundTemplate{&setting, std::move(folder), std::move(*decoded)});
+    report.found.push_back(
+        FoundTemplate{&setting, std::move(folder), std::move(*decoded), existing.modified});
   }
   return report;
 }
@@ -134,7 +141,7 @@ void WriteTemplates(const Directory& repository, TemplateReport& report, const N
     const NativeString name = RelativePathParts(setting.output).back();
     report.outcomes.push_back(TemplateOutcome{
         setting.output, WriteOutput(one.folder ? *one.folder : repository, name, filled->bytes,
-                                    back_date, rebuild_on_change, release_wait)});
+                                    back_date, rebuild_on_change, one.modified, release_wait)});
   }
   report.found.clear();
 }

@@ -34,6 +34,8 @@ struct FoundTemplate {
   const TemplateSetting* setting = nullptr;
   std::optional<Directory> folder;
   DecodedTemplate decoded;
+  // The template's last modification time, which its output is compared with.
+  std::optional<FileTime> modified;
 };
 
 // What reading and filling the templates came to: the found ones, those
@@ -46,8 +48,8 @@ struct TemplateReport {
 
 // Reads each template that `repository` (printed as `path`) holds; one it
 // does not hold is no error and gives nothing. A folder of the path or the
-// template itself that is a link, or anything but a directory or a regular
-// file, is refused.
+// template itself that is a link (a dangling one included), or anything but
+// a directory or a regular file, is refused.
 TemplateReport ReadTemplates(const Directory& repository, const NativeString& path,
                              const std::vector<TemplateSetting>& settings,
                              ReleaseWait* release_wait);
@@ -60,9 +62,12 @@ struct TemplateNeeds {
 TemplateNeeds NeedsOf(const std::vector<FoundTemplate>& found);
 
 // Fills each found template from `facts` and writes the file it makes, as
-// the headers are written: back-dated to `back_date`, and with
+// the headers are written: back-dated to `back_date`, unless the template
+// was changed after the file it replaces (TemplateOutputTime), and with
 // `rebuild_on_change` a file whose bytes differ (or that did not exist)
 // keeps the time of writing, one that holds the same bytes the times it has.
+// A template that would make more than kFilledTemplateByteLimit bytes, or
+// uses a value git did not give, makes no file.
 void WriteTemplates(const Directory& repository, TemplateReport& report, const NativeString& path,
                     const TemplateFacts& facts, std::optional<FileTime> back_date,
                     bool rebuild_on_change, ReleaseWait* release_wait);

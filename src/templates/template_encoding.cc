@@ -41,16 +41,25 @@ BasicResult<DecodedTemplate, TemplateError> DecodeTemplate(std::string_view byte
   return decoded;
 }
 
-std::string EncodeTemplate(TemplateEncoding encoding, TextView text) {
+std::string_view ByteOrderMark(TemplateEncoding encoding) {
   switch (encoding) {
     case TemplateEncoding::kUtf16LeWithBom:
-      return std::string(kUtf16LeBom) + Utf16LeBytes(text);
+      return kUtf16LeBom;
     case TemplateEncoding::kUtf8WithBom:
-      return std::string(kUtf8Bom) + EncodeUtf8(text);
+      return kUtf8Bom;
     case TemplateEncoding::kUtf8:
       break;
   }
+  return {};
+}
+
+std::string EncodeTemplateText(TemplateEncoding encoding, TextView text) {
+  if (encoding == TemplateEncoding::kUtf16LeWithBom) return Utf16LeBytes(text);
   return EncodeUtf8(text);
+}
+
+std::string EncodeTemplate(TemplateEncoding encoding, TextView text) {
+  return std::string(ByteOrderMark(encoding)) + EncodeTemplateText(encoding, text);
 }
 
 }  // namespace verstamp

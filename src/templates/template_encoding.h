@@ -32,4 +32,11 @@ BasicResult<DecodedTemplate, TemplateError> DecodeTemplate(std::string_view byte
 // from a template it gives the template's bytes back exactly.
 std::string EncodeTemplate(TemplateEncoding encoding, TextView text);
 
+// The parts of EncodeTemplate: the byte-order mark (empty for kUtf8), and
+// the text without it. A filled template is encoded piece by piece, each
+// value and each run of text between two names whole: no piece begins or
+// ends inside a surrogate pair, so the pieces give the bytes of the whole.
+std::string_view ByteOrderMark(TemplateEncoding encoding);
+std::string EncodeTemplateText(TemplateEncoding encoding, TextView text);
+
 }  // namespace verstamp

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "git/git_query_failure.h"
 #include "header/header_text.h"
+#include "util/result.h"
 #include "util/text.h"
 
 namespace verstamp {
@@ -18,12 +20,13 @@ struct TemplateFacts {
   // The tag part of the describe text; empty when untagged.
   Text tag;
   std::uint64_t commits_since_tag = 0;
-  // HEAD's full hash, and the hash as git abbreviated it.
-  Text commit;
+  // HEAD's full hash (empty where there is no commit: --fallback), or why
+  // git gave none when it was asked; and the hash as git abbreviated it.
+  BasicResult<Text, GitQueryFailure> commit;
   Text commit_short;
-  // HEAD's committer time, in seconds since 1970 (UTC); nothing when it is
-  // not known.
-  std::optional<std::int64_t> commit_time;
+  // HEAD's committer time, in seconds since 1970 (UTC); nothing where there
+  // is no commit; or why git gave none when it was asked.
+  BasicResult<std::optional<std::int64_t>, GitQueryFailure> commit_time;
   bool tagged = false;
   bool dirty = false;
 };

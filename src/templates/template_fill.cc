@@ -41,20 +41,53 @@ constexpr EscapedForm kEscapedForms[] = {
 };
 
 // The value of a text and its escaped forms.
-void AddText(std::vector<TemplateValue>& values, std::string_view name, TextView value) {
-  values.push_back(TemplateValue{std::string(name), Text(value), std::nullopt});
+void AddText(std::vector<TemplateValue>& values, std::string_view name, TextView value,
+             const std::optional<GitQueryFailure>& no_value = std::nullopt) {
+  values.push_back(TemplateValue{std::string(name), Text(value), std::nullopt, no_value});
   for (const EscapedForm& form : kEscapedForms) {
     values.push_back(TemplateValue{std::string(name) + std::string(form.suffix), form.escape(value),
-                                   std::nullopt});
+                                   std::nullopt, no_value});
   }
 }
 
-void AddNumber(std::vector<TemplateValue>& values, std::string_view name, TextView value) {
-  values.push_back(TemplateValue{std::string(name), Text(value), std::nullopt});
+void AddNumber(std::vector<TemplateValue>& values, std::string_view name, TextView value,
+               const std::optional<GitQueryFailure>& no_value = std::nullopt) {
+  values.push_back(TemplateValue{std::string(name), Text(value), std::nullopt, no_value});
 }
 
+template <typename Value>
+std::optional<GitQueryFailure> FailureOf(const BasicResult<Value, GitQueryFailure>& fact) {
+  if (fact) return std::nullopt;
+  return fact.error();
+}
+
+// A filled template's bytes, appended piece by piece up to a limit.
+class BoundedBytes {
+ public:
+  BoundedBytes(TemplateEncoding encoding, std::size_t limit) : encoding_(encoding), limit_(limit) {}
+
+  // False, and nothing appended, when the bytes would pass the limit.
+  bool AppendBytes(std::string_view bytes) {
+    if (bytes_.size() + bytes.size() > limit_) return false;
+    bytes_.append(bytes);
+    return true;
+  }
+  bool AppendText(TextView text) {
+    // Each unit is at least one byte in either encoding: a run longer than
+    // the room left need not be encoded to be refused.
+    if (bytes_.size() + text.size() > limit_) return false;
+    return AppendBytes(EncodeTemplateText(encoding_, text));
+  }
+  std::string Take() && { return std::move(bytes_); }
+
+ private:
+  TemplateEncoding encoding_;
+  std::size_t limit_;
+  std::string bytes_;
+};
+
 void AddField(std::vector<TemplateValue>& values, std::string_view name, const FieldNumber& field) {
-  values.push_back(TemplateValue{std::string(name), Decimal(field.written), field});
+  values.push_back(TemplateValue{std::string(name), Decimal(field.written), field, std::nullopt});
 }
 
 }  // namespace
@@ -80,12 +113,16 @@ std::vector<TemplateValue> TemplateValues(const TemplateFacts& facts) {
   AddField(values, "VER_PATCH", numbers.patch);
   AddField(values, "VER_COMMITS", CommitsField(facts.commits_since_tag));
 
-  AddText(values, "COMMIT", facts.commit);
+  AddText(values, "COMMIT", facts.commit ? TextView(*facts.commit) : TextView(),
+          FailureOf(facts.commit));
   AddText(values, "COMMIT_SHORT", facts.commit_short);
+  const std::optional<std::int64_t> commit_time =
+      facts.commit_time ? *facts.commit_time : std::nullopt;
+  const std::optional<GitQueryFailure> no_commit_time = FailureOf(facts.commit_time);
   AddNumber(values, "COMMIT_TIME_T",
-            facts.commit_time ? TextFromAscii(std::to_string(*facts.commit_time)) : Text(u"0"));
-  AddText(values, "COMMIT_DATE",
-          facts.commit_time ? DateText(UtcClockReading(*facts.commit_time)) : Text());
+            commit_time ? TextFromAscii(std::to_string(*commit_time)) : Text(u"0"), no_commit_time);
+  AddText(values, "COMMIT_DATE", commit_time ? DateText(UtcClockReading(*commit_time)) : Text(),
+          no_commit_time);
   AddNumber(values, "TAGGED", Flag(facts.tagged));
   AddNumber(values, "DIRTY", Flag(facts.dirty));
   return values;
@@ -115,29 +152,33 @@ std::vector<std::string> NamesUsed(TextView text) {
 }
 
 BasicResult<FilledTemplate, TemplateError> FillTemplate(const DecodedTemplate& decoded,
-                                                        const std::vector<TemplateValue>& values) {
+                                                        const std::vector<TemplateValue>& values,
+                                                        std::size_t byte_limit) {
   const TextView text = decoded.text;
-  Text filled;
-  filled.reserve(text.size());
+  const TemplateError too_large{TemplateError::Kind::kTooLarge, 0, {}, {}, byte_limit};
+  BoundedBytes bytes(decoded.encoding, byte_limit);
+  if (!bytes.AppendBytes(ByteOrderMark(decoded.encoding))) return too_large;
   FilledTemplate result;
   std::size_t line = 1;
+  std::size_t run_start = 0;  // of the text since the last name
   for (std::size_t at = 0; at < text.size(); ++at) {
     const char16_t unit = text[at];
     if (unit == u'\n' || (unit == u'\r' && (at + 1 == text.size() || text[at + 1] != u'\n'))) {
       ++line;
     }
     const std::size_t length = NameLengthAt(text, at);
-    if (length == 0) {
-      filled.push_back(unit);
-      continue;
-    }
+    if (length == 0) continue;
+    if (!bytes.AppendText(text.substr(run_start, at - run_start))) return too_large;
     std::string name = AsciiName(text.substr(at + 1, length));
     const auto value = std::find_if(values.begin(), values.end(),
                                     [&](const TemplateValue& known) { return known.name == name; });
     if (value == values.end()) {
       return TemplateError{TemplateError::Kind::kUnknownName, line, std::move(name)};
     }
-    filled.append(value->value);
+    if (value->no_value) {
+      return TemplateError{TemplateError::Kind::kNoValue, line, std::move(name), *value->no_value};
+    }
+    if (!bytes.AppendText(value->value)) return too_large;
     if (value->field && value->field->clamped()) {
       std::string warning = ClampWarning(name, *value->field);
       std::vector<std::string>& warnings = result.warnings;
@@ -146,8 +187,10 @@ BasicResult<FilledTemplate, TemplateError> FillTemplate(const DecodedTemplate& d
       }
     }
     at += length + 1;
+    run_start = at + 1;
   }
-  result.bytes = EncodeTemplate(decoded.encoding, filled);
+  if (!bytes.AppendText(text.substr(run_start))) return too_large;
+  result.bytes = std::move(bytes).Take();
   return result;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "git/git_query_failure.h"
 #include "templates/template_encoding.h"
 #include "templates/template_error.h"
 #include "templates/template_facts.h"
@@ -20,13 +22,24 @@ struct TemplateValue {
   // For the 16-bit fields (VER_MAJOR, VER_MINOR, VER_PATCH, VER_COMMITS):
   // the number, which says whether it was held at the limit.
   std::optional<FieldNumber> field;
+  // For a value git was asked for and did not give: why. A template that
+  // uses it is not written.
+  std::optional<GitQueryFailure> no_value;
 };
+
+// The most a file made from a template may hold, in bytes: four times the
+// largest template read, so that any template can be filled with values
+// of ordinary lengths, while one that repeats a long value many times
+// cannot fill memory or the disk.
+inline constexpr std::size_t kFilledTemplateByteLimit = std::size_t{4} << 20;
 
 // Every name and its value, from the facts:
 // - the ten header values by their header names in upper case;
 // - VER_TAG, VER_MAJOR, VER_MINOR, VER_PATCH, VER_COMMITS, COMMIT,
-//   COMMIT_SHORT, COMMIT_TIME_T (0 when not known), COMMIT_DATE
-//   (YYYY-MM-DD in UTC; empty when not known), TAGGED and DIRTY (1 or 0);
+//   COMMIT_SHORT, COMMIT_TIME_T (0 where there is no commit), COMMIT_DATE
+//   (YYYY-MM-DD in UTC; empty where there is no commit), TAGGED and DIRTY
+//   (1 or 0); COMMIT and the commit time's names have no value (no_value)
+//   when git was asked for them and gave none;
 // - for each text value (VER_STR, VER_STR_LONG, BUILD_DATEX, BUILD_DATE,
 //   VER_TAG, COMMIT, COMMIT_SHORT, COMMIT_DATE) also NAME_C, escaped for a
 //   C or C++ string literal, NAME_RC, escaped for a resource script's, and
@@ -52,10 +65,13 @@ struct FilledTemplate {
 };
 
 // Replaces each @NAME@ (NAME: capital letters, digits and "_") by its
-// value; any other "@" stays as it is. A name without a value is an error
-// (TemplateError::Kind::kUnknownName, its first such name): the file must
-// not be written.
-BasicResult<FilledTemplate, TemplateError> FillTemplate(const DecodedTemplate& decoded,
-                                                        const std::vector<TemplateValue>& values);
+// value; any other "@" stays as it is. The first error met, in the order of
+// the text, means the file must not be written: a name no value has
+// (kUnknownName), one whose value git did not give (kNoValue), or a file
+// that would hold more than `byte_limit` bytes (kTooLarge), found before
+// more than that is held in memory.
+BasicResult<FilledTemplate, TemplateError> FillTemplate(
+    const DecodedTemplate& decoded, const std::vector<TemplateValue>& values,
+    std::size_t byte_limit = kFilledTemplateByteLimit);
 
 }  // namespace verstamp

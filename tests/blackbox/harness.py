@@ -337,6 +337,7 @@ case "$1" in
   *) exit 2 ;;
 esac
 echo "stand-in error output for $1" >&2
+[ -f "$answer.sleep" ] && sleep "$(($(cat "$answer.sleep") / 1000))"
 [ -f "$answer" ] || exit 128
 cat "$answer"
 exit "$(cat "$answer.status" 2>/dev/null || echo 0)"

@@ -124,14 +124,15 @@ class CommitTimeQuery(StandInTree):
 
     def test_the_clock_and_a_template_share_one_answer(self):
         # With --commit-time, a template's COMMIT_TIME_T is the answer the
-        # clock was read from: git is asked once, whether it answered or not.
+        # clock was read from: git is asked once, whether it answered or not;
+        # with no answer the template is not written (None).
         describe = "describe --tags --long"
         log = "log -1 --no-show-signature --format=%ct HEAD"
         cases = [
             # name, options, log status, git runs, the template's text
             ("template only", [], 0, [describe, log], b"1704535200 2024-01-06\n"),
             ("with the clock", ["--commit-time"], 0, [describe, log], b"1704535200 2024-01-06\n"),
-            ("log failed", ["--commit-time"], 128, [describe, log], b"0 \n"),
+            ("log failed", ["--commit-time"], 128, [describe, log], None),
         ]
         for name, options, answer_status, runs, text in cases:
             with self.subTest(name):
@@ -144,12 +145,18 @@ class CommitTimeQuery(StandInTree):
                     f.write(b"@COMMIT_TIME_T@ @COMMIT_DATE@\n")
                 if os.path.exists(self.log):
                     os.remove(self.log)
-                status, _, err = self.run_verstamp(
+                status, out, err = self.run_verstamp(
                     [*options, "--template", "time.txt.in", self.path(name)], env=self.env)
                 self.assertEqual(status, 0, err)
                 self.assertEqual(self.calls(), [f"{repo.decode()}|{run}" for run in runs])
-                with open(os.path.join(repo, b"time.txt"), "rb") as f:
-                    self.assertEqual(f.read(), text)
+                output = os.path.join(repo, b"time.txt")
+                if text is None:
+                    self.assertEqual(out, self.line(b"v1-0-gabc1234", repo,
+                                                    b"template time.txt ERROR"))
+                    self.assertFalse(os.path.lexists(output))
+                else:
+                    with open(output, "rb") as f:
+                        self.assertEqual(f.read(), text)
 
 
 if __name__ == "__main__":

@@ -3,15 +3,21 @@ that holds it, with every @NAME@ replaced."""
 
 import os
 import re
+import resource
+import subprocess
+import sys
 import time
 import unittest
 
-from harness import CLOCK_SECONDS, EOL, ON_WINDOWS, Tree, compile_check
+from harness import CLOCK_SECONDS, EOL, ON_WINDOWS, StandInTree, Tree, compile_check
 
 # A tag that a C or resource-script literal must not be able to end.
 QUOTED_TAG = 'v1.2"3'
 # Commit 3 of a fixture repository: 2024-01-03T10:00:00Z.
 COMMIT_3_SECONDS = 1704276000
+# The most a file made from a template may hold.
+FILLED_LIMIT = 4 << 20
+LOG = b"git log -1 --no-show-signature --format=%ct HEAD"
 
 
 def err_text(err):
@@ -158,9 +164,11 @@ class Templates(Tree):
         os.symlink(outside, os.path.join(repo, b"linked.txt.in"))
         self.write(repo, "real/sub.txt.in", b"@VER_STR@\n")
         os.symlink(b"real", os.path.join(repo, b"folder"))
-        self.refusals(repo, ["out.txt.in", "linked.txt.in", "folder/sub.txt.in"],
+        # A folder that is a dangling link is a link all the same.
+        os.symlink(b"nowhere", os.path.join(repo, b"gone"))
+        self.refusals(repo, ["out.txt.in", "linked.txt.in", "folder/sub.txt.in", "gone/sub.txt.in"],
                       [b"create out.txt ERROR", b"template linked.txt ERROR",
-                       b"template folder/sub.txt ERROR"])
+                       b"template folder/sub.txt ERROR", b"template gone/sub.txt ERROR"])
         self.assertFalse(os.path.lexists(os.path.join(repo, b"real", b"sub.txt")))
         self.assertEqual(self.read(outside), b"not to be touched @VER_STR@\n")
         self.assertFalse(os.path.lexists(os.path.join(repo, b"linked.txt")))
@@ -195,6 +203,9 @@ class Templates(Tree):
         repo = self.make_tagged("app", template=b"@VER_STR_LONG@\n")
         output = os.path.join(repo, b"info.txt")
         stamp_time = self.stamp_time_ns(repo)
+        # A template older than the headers' time.
+        template_time = stamp_time - 10_000_000_000
+        os.utime(os.path.join(repo, b"info.txt.in"), ns=(template_time, template_time))
         self.stamp("--template", "info.txt.in", self.root)
         info = os.stat(output)
         self.assertEqual((info.st_atime_ns, info.st_mtime_ns), (stamp_time, stamp_time))
@@ -216,6 +227,106 @@ class Templates(Tree):
                 # File times come from the kernel's coarse clock: allow a tick.
                 self.assertGreaterEqual(os.stat(output).st_mtime_ns, before - 50_000_000)
                 self.assertEqual(self.read(output), QUOTED_TAG.encode() + b"\n")
+
+    def test_an_edited_template_is_built_from(self):
+        """An output is never dated before its template: one older than its
+        template (edited since) gets the time of writing, so that make and
+        Ninja build from the edit; the next run gives it the template's time,
+        and a run after that the same."""
+        repo = self.make_tagged("app", template=b"@VER_TAG@\n")
+        template = os.path.join(repo, b"info.txt.in")
+        output = os.path.join(repo, b"info.txt")
+        stamp_time = self.stamp_time_ns(repo)
+        older = stamp_time - 10_000_000_000
+        os.utime(template, ns=(older, older))
+        self.stamp("--template", "info.txt.in", self.root)
+        self.assertEqual(os.stat(output).st_mtime_ns, stamp_time)
+        self.write(repo, "info.txt.in", b"edited @VER_TAG@\n")
+        edited = os.stat(template).st_mtime_ns
+        self.assertGreater(edited, stamp_time)
+        before = time.time_ns()
+        self.stamp("--template", "info.txt.in", self.root)
+        # File times come from the kernel's coarse clock: allow a tick.
+        self.assertGreaterEqual(os.stat(output).st_mtime_ns, before - 50_000_000)
+        self.assertEqual(self.read(output), b"edited " + QUOTED_TAG.encode() + b"\n")
+        # Under Wine the headers' time is the directory's last write, which
+        # each run moves: the later of the two, in Windows' ticks.
+        for run in ("the next run", "a run after it", "its first output"):
+            with self.subTest(run):
+                if run == "its first output":
+                    os.remove(output)
+                expected = max(self.stamp_time_ns(repo), edited)
+                self.stamp("--template", "info.txt.in", self.root)
+                self.assertEqual(os.stat(output).st_mtime_ns,
+                                 expected // 100 * 100 if ON_WINDOWS else expected)
+
+    def test_a_template_that_would_make_too_large_a_file(self):
+        """What one template may make is bounded: beyond the limit it makes
+        nothing, and every other template and repository is stamped."""
+        # 128 bytes of tag, 32,768 times: 4 MiB exactly.
+        exact_tag = "v" + "x" * 127
+        exact = b"@VER_TAG@" * (FILLED_LIMIT // 128)
+        cases = [
+            ("at the limit", exact_tag, exact, True),
+            ("one byte more", exact_tag, exact + b"\n", False),
+            # Each \u00E9 is six bytes of a C literal: 1 MiB of template
+            # would make 57 MB.
+            ("a long value many times", "v" + "\u00e9" * 100, b"@VER_TAG_C@" * 95_000, False),
+        ]
+        other = self.make_tagged("other", template=b"@VER_TAG@\n")
+        repos = {}
+        for title, tag, template, _ in cases:
+            repo = repos[title] = self.make_tagged(title, tag=tag, template=template)
+            self.write(repo, "info.txt", b"old\n")
+            self.write(repo, "small.txt.in", b"@VER_TAG@\n")
+        status, out, err = self.run_verstamp(["--strict", "--template", "info.txt.in",
+                                              "--template", "small.txt.in", self.root])
+        self.assertEqual(status, 1, err)
+        self.assertIn(self.line(f"{QUOTED_TAG}-2-g{self.short_hash(other)}".encode(), other),
+                      out)
+        self.assertEqual(self.read(os.path.join(other, b"info.txt")),
+                         QUOTED_TAG.encode() + b"\n")
+        for title, tag, template, written in cases:
+            with self.subTest(title):
+                repo = repos[title]
+                version = f"{tag}-2-g{self.short_hash(repo)}".encode()
+                output = self.read(os.path.join(repo, b"info.txt"))
+                message = (b"verstamp: " + self.shown(repo)
+                           + b"/info.txt.in: the file it makes would be larger than 4 MiB\n")
+                if written:
+                    self.assertIn(self.line(version, repo), out)
+                    self.assertEqual(out.count(self.shown(repo) + EOL), 1)
+                    self.assertEqual(len(output), FILLED_LIMIT)
+                    self.assertNotIn(message, err_text(err))
+                else:
+                    self.assertIn(b"template info.txt ERROR\t" + self.shown(repo) + EOL, out)
+                    self.assertEqual(output, b"old\n")
+                    self.assertIn(message, err_text(err))
+                self.assertEqual(self.read(os.path.join(repo, b"small.txt")),
+                                 tag.encode() + b"\n")
+                self.assertEqual([name for name in os.listdir(repo) if name.endswith(b".tmp")],
+                                 [])
+
+    @unittest.skipIf(ON_WINDOWS, "a Linux process's peak resident memory")
+    @unittest.skipIf(os.environ.get("VERSTAMP_SANITIZED"),
+                     "the sanitizers keep freed memory in quarantine")
+    def test_memory_stays_bounded_whatever_a_template_would_make(self):
+        # Four repositories, each with 1 MiB of template that would make 57 MB.
+        for number in range(4):
+            self.make_tagged(f"app{number}", tag="v" + "\u00e9" * 100,
+                             template=b"@VER_TAG_C@" * 95_000)
+        command, env = self.verstamp_command(["-j", "4", "--template", "info.txt.in", self.root])
+        # The peak of the run alone, from a process that starts nothing else.
+        measure = ("import resource, subprocess, sys\n"
+                   "subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL,\n"
+                   "               stderr=subprocess.DEVNULL, check=True)\n"
+                   "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n")
+        peak_kib = int(subprocess.run([sys.executable, "-c", measure, *command], env=env,
+                                      stdout=subprocess.PIPE, check=True).stdout)
+        # Each job holds at most its template, the file being made and the
+        # one it replaces: a few MiB.
+        self.assertLess(peak_kib, 64 * 1024)
+
 
     def test_a_bad_template_argument(self):
         cases = [
@@ -261,6 +372,102 @@ class Templates(Tree):
                 else:
                     self.assertEqual(status, 0, err)
                     self.assertEqual(self.read(output), QUOTED_TAG.encode() + b"\n")
+
+
+class TemplateQueries(StandInTree):
+    """A value git is asked for beyond describe (COMMIT, the commit time)
+    that git does not give: the template that uses it is not written."""
+
+    def test_a_value_git_did_not_give_fails_the_template_that_uses_it(self):
+        cases = [
+            # title, template, command, its output, status, milliseconds it
+            # takes, what standard error says after the template's path
+            ("rev-parse failed", b"@COMMIT@\n", "rev-parse", b"", 128, None,
+             b"line 1: no value for @COMMIT@: git rev-parse HEAD failed"),
+            ("no hash", b"x\r\n@COMMIT_C@\n", "rev-parse", b"HEAD\n", 0, None,
+             b"line 2: no value for @COMMIT_C@: git rev-parse HEAD printed no answer that "
+             b"can be read"),
+            ("log failed", b"@COMMIT_DATE@\n", "log", b"", 128, None,
+             b"line 1: no value for @COMMIT_DATE@: " + LOG + b" failed"),
+            ("no time", b"@COMMIT_TIME_T@ @COMMIT@\n", "log", b"tomorrow\n", 0, None,
+             b"line 1: no value for @COMMIT_TIME_T@: " + LOG
+             + b" printed no answer that can be read"),
+            ("log timed out", b"@COMMIT_TIME_T@\n", "log", b"1704535200\n", 0, 5000,
+             b"line 1: no value for @COMMIT_TIME_T@: " + LOG + b" did not finish within 1 s"),
+        ]
+        for title, template, command, output, answer_status, sleep, message in cases:
+            with self.subTest(title):
+                repo = self.fake_repo(title, "app", describe=b"v1-0-gabc1234\n")
+                answers = {"rev-parse": b"0123456789abcdef0123456789abcdef01234567\n",
+                           "log": b"1704535200\n", command: output}
+                for name, content in answers.items():
+                    with open(os.path.join(repo, b".git", name.encode()), "wb") as f:
+                        f.write(content)
+                with open(os.path.join(repo, b".git", command.encode() + b".status"), "w") as f:
+                    f.write(str(answer_status))
+                if sleep:
+                    with open(os.path.join(repo, b".git", command.encode() + b".sleep"),
+                              "w") as f:
+                        f.write(str(sleep))
+                for name, content in ((b"info.txt.in", template), (b"info.txt", b"old\n"),
+                                      (b"tag.txt.in", b"@VER_TAG@\n")):
+                    with open(os.path.join(repo, name), "wb") as f:
+                        f.write(content)
+                status, out, err = self.run_verstamp(
+                    ["--strict", "--git-timeout", "1", "--template", "info.txt.in",
+                     "--template", "tag.txt.in", self.path(title)], env=self.env)
+                self.assertEqual((status, out),
+                                 (1, self.line(b"v1-0-gabc1234", repo, b"template info.txt ERROR")))
+                self.assertEqual(err_text(err), b"verstamp: " + self.shown(repo)
+                                 + b"/info.txt.in: " + message + b"\n")
+                self.assertEqual(self.read(os.path.join(repo, b"info.txt")), b"old\n")
+                # A template that needs no more of git is written; the headers too.
+                self.assertEqual(self.read(os.path.join(repo, b"tag.txt")), b"v1\n")
+                self.headers(repo)
+
+
+@unittest.skipIf(ON_WINDOWS, "POSIX descriptor limits")
+@unittest.skipIf(os.environ.get("VERSTAMP_SANITIZED"),
+                 "the sanitizers' own checks need descriptors (they test memory through a pipe)")
+class TemplateQueriesWithFewDescriptors(Tree):
+    def test_a_template_query_not_started_is_the_templates_error(self):
+        """With few descriptors describe may run while the template's own
+        queries cannot start: the template is not written and its line says
+        so, and no git_ERROR of those queries stands before the version."""
+        repo = self.make_repo("app", commits=1, tag="v1")
+        os.makedirs(os.path.join(repo, b"sub"))
+        with open(os.path.join(repo, b"sub", b"info.txt.in"), "wb") as f:
+            f.write(b"c=@COMMIT@ t=@COMMIT_TIME_T@\n")
+        output = os.path.join(repo, b"sub", b"info.txt")
+        commit = self.git(repo, "rev-parse", "HEAD")
+        version = f"v1-0-g{commit[:7]}".encode()
+        not_written = 0
+        for limit in range(5, 13):
+            with self.subTest(limit=limit):
+                with open(output, "wb") as f:
+                    f.write(b"old\n")
+                result = subprocess.run(
+                    [self.verstamp_path(), "--strict", "--template", "sub/info.txt.in",
+                     self.root], env=self.run_env({}), stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE, timeout=60,
+                    preexec_fn=lambda n=limit: resource.setrlimit(resource.RLIMIT_NOFILE, (n, n)))
+                # git_ERROR says a run of the version's query did not start:
+                # it stands only before git's error or another one.
+                self.assertIsNone(re.search(rb"git_ERROR(?!git_ERROR|git ERROR)", result.stdout),
+                                  result.stdout)
+                if version not in result.stdout:
+                    continue
+                if b"template sub/info.txt ERROR" in result.stdout:
+                    not_written += 1
+                    self.assertEqual(self.read(output), b"old\n")
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(b"/sub/info.txt.in: line 1: no value for @COMMIT@: "
+                                  b"git rev-parse HEAD could not be started\n", result.stderr)
+                else:
+                    self.assertEqual(self.read(output),
+                                     f"c={commit} t={1704103200}\n".encode())
+        # Some limit lets describe run and not the template's queries.
+        self.assertGreater(not_written, 0)
 
 
 if __name__ == "__main__":

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -15,12 +16,16 @@ namespace {
 
 int Descriptor(const Directory& directory) { return directory.native_handle(); }
 
-// The file's first `head_limit` bytes, or all of a shorter one.
-Result<std::string> ReadHead(int fd, std::size_t head_limit) {
-  std::string head(head_limit, '\0');
+// The file's first `head_limit` bytes, or all of a shorter one. The
+// buffer starts at the size the file has (one byte more, to see its end)
+// and grows only if it grew: a limit far above what files hold is no
+// allocation of that size for each one read.
+Result<std::string> ReadHead(int fd, std::size_t head_limit, std::size_t file_size) {
+  std::string head(std::min(head_limit, file_size + 1), '\0');
   std::size_t filled = 0;
   while (filled < head_limit) {
-    const ssize_t count = read(fd, head.data() + filled, head_limit - filled);
+    if (filled == head.size()) head.resize(std::min(head_limit, 2 * head.size()));
+    const ssize_t count = read(fd, head.data() + filled, head.size() - filled);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return FailureOf(errno);
     if (count == 0) break;
@@ -78,7 +83,8 @@ ExistingFile InspectFile(const Directory& directory, const NativeString& name,
   if (fd < 0) return ExistingFile{Kind::kRefused, {}, 0, {}, IsOutOfDescriptors(errno)};
   // Checked again on what was opened: the name may have changed meanwhile.
   const bool still_regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  Result<std::string> head = still_regular ? ReadHead(fd, head_limit) : Failure{};
+  Result<std::string> head =
+      still_regular ? ReadHead(fd, head_limit, static_cast<std::size_t>(info.st_size)) : Failure{};
   close(fd);
   if (!head) return ExistingFile{Kind::kRefused, {}, 0, {}};
   ExistingFile existing{Kind::kReadable, std::move(head).value(), 0, {}};

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/extended_path.h"
 #include "platform/file.h"
 #include "platform/file_replacement.h"
@@ -68,13 +71,22 @@ ExistingFile InspectFile(const Directory& directory, const NativeString& name,
   }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!IsPlainFile(file.get(), info)) return ExistingFile{Kind::kRefused, {}, 0, {}};
-  ExistingFile existing{Kind::kReadable, std::string(head_limit, '\0'), info.dwFileAttributes,
+  // The buffer starts at the size the file has (one byte more, to see its
+  // end) and grows only if it grew: a limit far above what files hold is no
+  // allocation of that size for each one read.
+  const std::uint64_t file_size =
+      (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  const std::size_t first_size =
+      file_size < head_limit ? static_cast<std::size_t>(file_size) + 1 : head_limit;
+  ExistingFile existing{Kind::kReadable, std::string(first_size, '\0'), info.dwFileAttributes,
                         FromFiletime(info.ftLastWriteTime)};
   std::size_t filled = 0;
   while (filled < head_limit) {
+    std::string& head = existing.head;
+    if (filled == head.size()) head.resize(std::min(head_limit, 2 * head.size()));
     DWORD count = 0;
-    if (!ReadFile(file.get(), existing.head.data() + filled,
-                  static_cast<DWORD>(head_limit - filled), &count, nullptr)) {
+    if (!ReadFile(file.get(), head.data() + filled, static_cast<DWORD>(head.size() - filled),
+                  &count, nullptr)) {
       return ExistingFile{Kind::kRefused, {}, 0, {}};
     }
     if (count == 0) break;

@@ -151,52 +151,94 @@ TEST(QueryVersion, InADirectoryNoProgramCanStartInGitIsNotRun) {
   }
 }
 
-TEST(QueryCommitTime, OneRunMoreReadAsSeconds) {
+GitQueryFailure QueryFailure(GitQueryFailure::Kind kind, std::string command,
+                             std::int64_t time_limit_seconds = 0) {
+  return GitQueryFailure{kind, std::move(command), time_limit_seconds};
+}
+
+constexpr const char* kLog = "git log -1 --no-show-signature --format=%ct HEAD";
+
+TEST(QueryCommitTime, OneRunMoreReadAsSecondsOrWhyThereAreNone) {
+  using Kind = GitQueryFailure::Kind;
   const struct {
     const char* name;
     ChildResult log;
-    std::optional<std::int64_t> seconds;
-    int runs_not_started;
-    bool timed_out;
+    BasicResult<std::int64_t, GitQueryFailure> seconds;
   } cases[] = {
-      {"a commit", Answer(Status::kSucceeded, "1704535200\n"), 1704535200, 0, false},
-      {"before 1970", Answer(Status::kSucceeded, "-1\n"), -1, 0, false},
+      {"a commit", Answer(Status::kSucceeded, "1704535200\n"), std::int64_t{1704535200}},
+      {"before 1970", Answer(Status::kSucceeded, "-1\n"), std::int64_t{-1}},
       {"a HEAD that cannot be read", Answer(Status::kFailed, "", "fatal: bad object HEAD\n"),
-       std::nullopt, 0, false},
-      {"not a time", Answer(Status::kSucceeded, "gpg: Signature made\n"), std::nullopt, 0, false},
-      {"after 9999", Answer(Status::kSucceeded, "253402300800\n"), std::nullopt, 0, false},
-      {"not started", Answer(Status::kNotStarted), std::nullopt, 1, false},
-      {"timed out", Answer(Status::kTimedOut, "1704535200\n"), std::nullopt, 0, true},
+       QueryFailure(Kind::kFailed, kLog)},
+      {"not a time", Answer(Status::kSucceeded, "gpg: Signature made\n"),
+       QueryFailure(Kind::kUnreadable, kLog)},
+      {"nothing printed", Answer(Status::kSucceeded, "\n"), QueryFailure(Kind::kUnreadable, kLog)},
+      {"after 9999", Answer(Status::kSucceeded, "253402300800\n"),
+       QueryFailure(Kind::kUnreadable, kLog)},
+      {"not started", Answer(Status::kNotStarted), QueryFailure(Kind::kNotStarted, kLog)},
+      {"timed out", Answer(Status::kTimedOut, "1704535200\n"),
+       QueryFailure(Kind::kTimedOut, kLog, 5)},
   };
   const Directory directory;
   for (const auto& c : cases) {
     // Every command but describe gets the second answer.
     const ScriptedGit git({}, c.log);
-    VersionAnswer answer;
-    answer.version = Text(u"v1-0-gabc1234");
-    const std::optional<std::int64_t> seconds = QueryCommitTime(
-        git, GitWorkTree{&directory, NativeFromAscii("/src"), std::chrono::milliseconds(5000)},
-        answer);
-    EXPECT_EQ(seconds, c.seconds) << c.name;
+    EXPECT_EQ(QueryCommitTime(git, GitWorkTree{&directory, NativeFromAscii("/src"),
+                                               std::chrono::milliseconds(5000)}),
+              c.seconds)
+        << c.name;
+    // Its complaint is not passed on: what the missing time costs is said
+    // instead (the clock is used, a template is not written).
     EXPECT_EQ(git.calls, std::vector<std::string>{"log -1 --no-show-signature --format=%ct HEAD "
                                                   "2>null GIT_CEILING_DIRECTORIES=/src 5000"})
         << c.name;
-    EXPECT_EQ(answer.runs_not_started, c.runs_not_started) << c.name;
-    EXPECT_EQ(answer.timed_out, c.timed_out) << c.name;
-    // Its complaint is no news: verstamp says the clock is used instead.
-    EXPECT_EQ(answer.git_errors, "") << c.name;
-    EXPECT_EQ(answer.version, Result<Text>(Text(u"v1-0-gabc1234"))) << c.name;
+  }
+}
+
+TEST(QueryCommitHash, OneRunMoreGivingAFullHashOrWhyThereIsNone) {
+  using Kind = GitQueryFailure::Kind;
+  const std::string sha256(64, 'e');
+  const struct {
+    const char* name;
+    ChildResult rev_parse;
+    BasicResult<Text, GitQueryFailure> hash;
+  } cases[] = {
+      {"SHA-1", Answer(Status::kSucceeded, kHash),
+       Text(u"0123456789abcdef0123456789abcdef01234567")},
+      {"SHA-256", Answer(Status::kSucceeded, sha256 + "\r\n"), TextFromAscii(sha256)},
+      {"failed", Answer(Status::kFailed, "HEAD\n", "fatal: ambiguous argument 'HEAD'\n"),
+       QueryFailure(Kind::kFailed, "git rev-parse HEAD")},
+      {"no hash", Answer(Status::kSucceeded, "HEAD\n"),
+       QueryFailure(Kind::kUnreadable, "git rev-parse HEAD")},
+      {"a short hash", Answer(Status::kSucceeded, "0123456789abcdef\n"),
+       QueryFailure(Kind::kUnreadable, "git rev-parse HEAD")},
+      {"nothing printed", Answer(Status::kSucceeded, ""),
+       QueryFailure(Kind::kUnreadable, "git rev-parse HEAD")},
+      {"not started", Answer(Status::kNotStarted),
+       QueryFailure(Kind::kNotStarted, "git rev-parse HEAD")},
+      {"timed out", Answer(Status::kTimedOut, kHash),
+       QueryFailure(Kind::kTimedOut, "git rev-parse HEAD", 5)},
+  };
+  const Directory directory;
+  for (const auto& c : cases) {
+    const ScriptedGit git({}, c.rev_parse);
+    EXPECT_EQ(QueryCommitHash(git, GitWorkTree{&directory, NativeFromAscii("/src"),
+                                               std::chrono::milliseconds(5000)}),
+              c.hash)
+        << c.name;
+    EXPECT_EQ(git.calls,
+              std::vector<std::string>{"rev-parse HEAD 2>null GIT_CEILING_DIRECTORIES=/src 5000"})
+        << c.name;
   }
 }
 
 TEST(QueryCommitTime, WithoutACeilingGitIsNotRun) {
   const ScriptedGit git({}, Answer(Status::kSucceeded, "1704535200\n"));
   const Directory directory;
-  VersionAnswer answer;
-  EXPECT_EQ(
-      QueryCommitTime(git, GitWorkTree{&directory, std::nullopt, std::chrono::milliseconds(5000)},
-                      answer),
-      std::nullopt);
+  const GitWorkTree no_ceiling{&directory, std::nullopt, std::chrono::milliseconds(5000)};
+  EXPECT_EQ(QueryCommitTime(git, no_ceiling),
+            (BasicResult<std::int64_t, GitQueryFailure>(
+                QueryFailure(GitQueryFailure::Kind::kNotStarted, kLog))));
+  EXPECT_FALSE(QueryCommitHash(git, no_ceiling).has_value());
   EXPECT_TRUE(git.calls.empty());
 }
 

@@ -1,6 +1,9 @@
 // What platform/file.h promises, checked on every platform.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/directory.h"
 #include "platform/file.h"
 #include "platform_test_support.h"
@@ -35,6 +38,24 @@ TEST_F(FileTest, InspectionReadsTheHeadAndRefusesWhatIsNoFile) {
   EXPECT_EQ(InspectFile(directory_, Native("missing.h"), 4).kind, ExistingFile::Kind::kMissing);
   dir_.MakeDirectory("directory.h");
   EXPECT_EQ(InspectFile(directory_, Native("directory.h"), 4).kind, ExistingFile::Kind::kRefused);
+}
+
+TEST_F(FileTest, InspectionHoldsWhatTheFileHoldsNotTheLimit) {
+  // A limit far beyond memory: what is read is held, not the limit.
+  constexpr std::size_t kTebibyte = std::size_t{1} << 40;
+  const std::string bytes(70000, 'b');
+  dir_.WriteFile("small.h", "small");
+  dir_.WriteFile("large.h", bytes);
+  dir_.WriteFile("empty.h", "");
+  const std::pair<const char*, std::string> cases[] = {
+      {"small.h", "small"}, {"large.h", bytes}, {"empty.h", ""}};
+  for (const auto& [name, head] : cases) {
+    const ExistingFile existing = InspectFile(directory_, Native(name), kTebibyte);
+    EXPECT_EQ(existing.kind, ExistingFile::Kind::kReadable) << name;
+    EXPECT_EQ(existing.head, head) << name;
+  }
+  // A limit below the file's size still cuts it there.
+  EXPECT_EQ(InspectFile(directory_, Native("large.h"), 65537).head, bytes.substr(0, 65537));
 }
 
 TEST_F(FileTest, GivesTheTimesItIsAsked) {

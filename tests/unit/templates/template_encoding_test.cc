@@ -77,6 +77,28 @@ TEST(TemplateErrorText, SaysWhatIsWrong) {
             "not UTF-8 or UTF-16LE with a byte-order mark");
   EXPECT_EQ(TemplateErrorText({TemplateError::Kind::kOddUtf16Length, 0, {}}),
             "UTF-16LE with an odd number of bytes");
+  using Query = GitQueryFailure::Kind;
+  const std::pair<GitQueryFailure, const char*> queries[] = {
+      {{Query::kNotStarted, "git rev-parse HEAD", 0},
+       "line 2: no value for @COMMIT@: git rev-parse HEAD could not be started"},
+      {{Query::kTimedOut, "git rev-parse HEAD", 60},
+       "line 2: no value for @COMMIT@: git rev-parse HEAD did not finish within 60 s"},
+      {{Query::kFailed, "git rev-parse HEAD", 0},
+       "line 2: no value for @COMMIT@: git rev-parse HEAD failed"},
+      {{Query::kUnreadable, "git rev-parse HEAD", 0},
+       "line 2: no value for @COMMIT@: git rev-parse HEAD printed no answer that can be read"},
+  };
+  for (const auto& [query, text] : queries) {
+    EXPECT_EQ(TemplateErrorText({TemplateError::Kind::kNoValue, 2, "COMMIT", query}), text);
+  }
+  const std::pair<std::size_t, const char*> limits[] = {
+      {std::size_t{4} << 20, "the file it makes would be larger than 4 MiB"},
+      {(std::size_t{1} << 20) + 1, "the file it makes would be larger than 1048577 bytes"},
+      {100, "the file it makes would be larger than 100 bytes"},
+  };
+  for (const auto& [limit, text] : limits) {
+    EXPECT_EQ(TemplateErrorText({TemplateError::Kind::kTooLarge, 0, {}, {}, limit}), text);
+  }
 }
 
 }  // namespace

@@ -16,19 +16,19 @@ TemplateFacts FactsFor(TextView describe, bool dirty = false) {
   facts.header = HeaderValuesFor(describe, kMarch20);
   facts.tag = parts.tag;
   facts.commits_since_tag = parts.commits_since_tag;
-  facts.commit = u"abc1234def5678abc1234def5678abc1234def56";
+  facts.commit = Text(u"abc1234def5678abc1234def5678abc1234def56");
   facts.commit_short = parts.commit_short;
-  facts.commit_time = 1700000000;  // 2023-11-14 22:13:20 UTC
+  facts.commit_time = std::optional<std::int64_t>(1700000000);  // 2023-11-14 22:13:20 UTC
   facts.tagged = parts.tagged;
   facts.dirty = dirty;
   return facts;
 }
 
-BasicResult<FilledTemplate, TemplateError> Fill(std::string_view bytes,
-                                                const TemplateFacts& facts) {
+BasicResult<FilledTemplate, TemplateError> Fill(std::string_view bytes, const TemplateFacts& facts,
+                                                std::size_t byte_limit = kFilledTemplateByteLimit) {
   const auto decoded = DecodeTemplate(bytes);
   if (!decoded) return decoded.error();
-  return FillTemplate(*decoded, TemplateValues(facts));
+  return FillTemplate(*decoded, TemplateValues(facts), byte_limit);
 }
 
 // The file a UTF-8 template gives; empty, with a failed expectation, when
@@ -111,9 +111,9 @@ TEST(FillTemplate, EveryNameHasItsValue) {
   EXPECT_EQ(tested, known);
 }
 
-TEST(FillTemplate, UntaggedAndUnknownCommitTime) {
+TEST(FillTemplate, UntaggedAndWithoutACommitTime) {
   TemplateFacts facts = FactsFor(u"abc1234");
-  facts.commit_time.reset();
+  facts.commit_time = std::optional<std::int64_t>();
   EXPECT_EQ(Filled("[@VER_STR@][@VER_TAG@][@VER_MAJOR@.@VER_MINOR@.@VER_PATCH@.@VER_COMMITS@]"
                    "[@TAGGED@@DIRTY@][@COMMIT_SHORT@][@COMMIT_TIME_T@][@COMMIT_DATE@]",
                    facts),
@@ -125,7 +125,7 @@ TEST(FillTemplate, CommitDateIsTheUtcDate) {
   const std::pair<std::int64_t, const char*> cases[] = {
       {0, "1970-01-01"}, {86399, "1970-01-01"}, {-1, "1969-12-31"}, {951782400, "2000-02-29"}};
   for (const auto& [seconds, date] : cases) {
-    facts.commit_time = seconds;
+    facts.commit_time = std::optional<std::int64_t>(seconds);
     EXPECT_EQ(Filled("@COMMIT_DATE@", facts), date) << seconds;
   }
 }
@@ -166,6 +166,88 @@ TEST(FillTemplate, AnUnknownNameIsAnErrorNamingItsLine) {
     ASSERT_FALSE(filled.has_value()) << c.text;
     EXPECT_EQ(filled.error(), (TemplateError{TemplateError::Kind::kUnknownName, c.line, c.name}));
   }
+}
+
+TEST(FillTemplate, AValueGitDidNotGiveFailsOnlyTheTemplatesThatUseIt) {
+  const GitQueryFailure no_hash{GitQueryFailure::Kind::kNotStarted, "git rev-parse HEAD", 0};
+  const GitQueryFailure no_time{GitQueryFailure::Kind::kTimedOut, "git log", 60};
+  TemplateFacts facts = FactsFor(u"v1-0-gabc1234");
+  facts.commit = no_hash;
+  facts.commit_time = no_time;
+  const struct {
+    const char* text;
+    std::size_t line;
+    const char* name;  // nullptr: filled
+    GitQueryFailure query;
+  } cases[] = {
+      {"a\n@COMMIT@", 2, "COMMIT", no_hash},
+      {"@COMMIT_JSON@ @COMMIT_TIME_T@", 1, "COMMIT_JSON", no_hash},
+      {"\n\n@COMMIT_TIME_T@ @COMMIT@", 3, "COMMIT_TIME_T", no_time},
+      {"@COMMIT_DATE_C@", 1, "COMMIT_DATE_C", no_time},
+      {"@COMMIT_SHORT@ @VER_TAG@", 0, nullptr, {}},
+  };
+  for (const auto& c : cases) {
+    const auto filled = Fill(c.text, facts);
+    if (c.name == nullptr) {
+      EXPECT_TRUE(filled.has_value()) << c.text;
+      continue;
+    }
+    ASSERT_FALSE(filled.has_value()) << c.text;
+    EXPECT_EQ(filled.error(),
+              (TemplateError{TemplateError::Kind::kNoValue, c.line, c.name, c.query}))
+        << c.text;
+  }
+}
+
+TEST(FillTemplate, AFileLargerThanTheLimitIsRefused) {
+  // "v\u00e9": two bytes of UTF-8 for the value's second unit.
+  const TemplateFacts facts = FactsFor(u"v\u00e9-2-gabc1234");
+  const TemplateError too_large{TemplateError::Kind::kTooLarge, 0, {}, {}, 0};
+  const struct {
+    const char* text;
+    std::size_t byte_limit;
+    const char* filled;  // nullptr: refused
+  } cases[] = {
+      {"[@VER_TAG@]", 5, "[v\xc3\xa9]"},
+      {"[@VER_TAG@]", 4, nullptr},
+      {"[@VER_TAG@]x", 5, nullptr},
+      {"@VER_TAG@@VER_TAG@@VER_TAG@", 9, "v\xc3\xa9v\xc3\xa9v\xc3\xa9"},
+      {"@VER_TAG@@VER_TAG@@VER_TAG@", 8, nullptr},
+      // The text around the names counts, and the byte-order mark.
+      {"abcdef", 6, "abcdef"},
+      {"abcdef", 5, nullptr},
+      {"\xef\xbb\xbf@VER_TAG@", 6, "\xef\xbb\xbfv\xc3\xa9"},
+      {"\xef\xbb\xbf@VER_TAG@", 5, nullptr},
+      {"\xef\xbb\xbf", 2, nullptr},
+      {"", 0, ""},
+  };
+  for (const auto& c : cases) {
+    const auto filled = Fill(c.text, facts, c.byte_limit);
+    if (c.filled == nullptr) {
+      ASSERT_FALSE(filled.has_value()) << c.text << " " << c.byte_limit;
+      TemplateError expected = too_large;
+      expected.byte_limit = c.byte_limit;
+      EXPECT_EQ(filled.error(), expected) << c.text << " " << c.byte_limit;
+    } else {
+      ASSERT_TRUE(filled.has_value()) << c.text << " " << c.byte_limit;
+      EXPECT_EQ(filled->bytes, c.filled) << c.text;
+    }
+  }
+  // UTF-16LE: two bytes a unit, after the two of the mark.
+  const std::string utf16 = "\xff\xfe" + Utf16LeBytes(u"@VER_TAG@!");
+  EXPECT_TRUE(Fill(utf16, facts, 2 + 2 * 3).has_value());
+  EXPECT_FALSE(Fill(utf16, facts, 2 + 2 * 3 - 1).has_value());
+  // A value repeated past the default limit: refused, however long the
+  // template would make the file.
+  TemplateFacts long_tag = FactsFor(TextFromAscii(std::string(1023, 'x') + "-2-gabc1234"));
+  std::string many;
+  // 3,000 times 1,034 bytes: 3.1 MB; twice that: 6.2 MB.
+  for (int i = 0; i < 3000; ++i) many += "@VER_STR_LONG@";
+  EXPECT_TRUE(Fill(many, long_tag).has_value());
+  many += many;
+  const auto refused = Fill(many, long_tag);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().kind, TemplateError::Kind::kTooLarge);
 }
 
 TEST(FillTemplate, Utf16LeWithBomGivesUtf16LeWithBom) {
