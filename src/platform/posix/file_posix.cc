@@ -58,34 +58,81 @@ void RemoveTemporary(int directory_fd, const std::string& temporary) {
   ForgetTemporaryFile(directory_fd, temporary);
 }
 
-}  // namespace
+// The refusal of InspectFile, with its reason.
+ExistingFile Refused(std::string reason, bool exhausted = false) {
+  ExistingFile refused;
+  refused.kind = ExistingFile::Kind::kRefused;
+  refused.exhausted = exhausted;
+  refused.reason = std::move(reason);
+  return refused;
+}
 
-ExistingFile InspectFile(const Directory& directory, const NativeString& name,
-                         std::size_t head_limit) {
+ExistingFile Inspect(const Directory& directory, const NativeString& name, std::size_t head_limit,
+                     bool for_replacing) {
   using Kind = ExistingFile::Kind;
   const int directory_fd = Descriptor(directory);
   struct stat info {};
   if (fstatat(directory_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    return ExistingFile{errno == ENOENT ? Kind::kMissing : Kind::kRefused, {}, 0, {}};
+    if (errno == ENOENT) return ExistingFile{};
+    return Refused(FailureOf(errno).reason);
   }
   // Decided before anything is opened: opening a device or a FIFO can
   // already have effects.
-  if (!S_ISREG(info.st_mode)) return ExistingFile{Kind::kRefused, {}, 0, {}};
-  // Opened for writing too, though nothing is written through it: a file
-  // this process may not write is refused before any temporary file is made.
+  if (!S_ISREG(info.st_mode)) return Refused("a link or not a regular file");
+  // A file to be replaced is opened for writing too, though nothing is
+  // written through it: one this process may not write is refused before
+  // any temporary file is made.
+  const int access = for_replacing ? O_RDWR : O_RDONLY;
   const int fd =
-      openat(directory_fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return ExistingFile{Kind::kRefused, {}, 0, {}, IsOutOfDescriptors(errno)};
+      openat(directory_fd, name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    return Refused(FailureOf(error).reason, IsOutOfDescriptors(error));
+  }
   // Checked again on what was opened: the name may have changed meanwhile.
   const bool still_regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  Result<std::string> head = still_regular ? ReadHead(fd, head_limit) : Failure{};
+  // Root's opening for writing passes whatever the mode says; the owner's
+  // write bit is what marks a file read-only for every user.
+  const bool read_only = for_replacing && (info.st_mode & S_IWUSR) == 0;
+  Result<std::string> head =
+      still_regular && !read_only ? ReadHead(fd, head_limit) : Result<std::string>(Failure{});
   close(fd);
-  if (!head) return ExistingFile{Kind::kRefused, {}, 0, {}};
-  ExistingFile existing{Kind::kReadable, std::move(head).value(), 0, {}};
+  if (!still_regular) return Refused("a link or not a regular file");
+  if (read_only) return Refused("read-only");
+  if (!head) return Refused(head.error().reason);
+  ExistingFile existing;
+  existing.kind = Kind::kReadable;
+  existing.head = std::move(head).value();
   existing.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
   existing.modified = FileTime{static_cast<std::int64_t>(info.st_mtim.tv_sec),
                                static_cast<std::int32_t>(info.st_mtim.tv_nsec)};
+  existing.owner = FileOwner{info.st_uid, info.st_gid};
   return existing;
+}
+
+// Gives the temporary file the replaced file's owner, or failing that its
+// group, where this process may; a file this process already owns so needs
+// nothing. Before its mode is set: a change of owner clears set-user-ID and
+// set-group-ID bits.
+void KeepOwner(int fd, const ExistingFile& existing) {
+  if (existing.kind != ExistingFile::Kind::kReadable || !existing.owner) return;
+  const auto user = static_cast<uid_t>(existing.owner->user);
+  const auto group = static_cast<gid_t>(existing.owner->group);
+  if (user == geteuid() && group == getegid()) return;
+  // Where neither may be given, the process's own owner stays.
+  if (fchown(fd, user, group) != 0 && fchown(fd, static_cast<uid_t>(-1), group) != 0) return;
+}
+
+}  // namespace
+
+ExistingFile InspectFile(const Directory& directory, const NativeString& name,
+                         std::size_t head_limit) {
+  return Inspect(directory, name, head_limit, true);
+}
+
+ExistingFile InspectFileToRead(const Directory& directory, const NativeString& name,
+                               std::size_t head_limit) {
+  return Inspect(directory, name, head_limit, false);
 }
 
 WriteOutcome WriteReplacement(const Directory& directory, const NativeString& name,
@@ -96,6 +143,7 @@ WriteOutcome WriteReplacement(const Directory& directory, const NativeString& na
   const int fd = CreateTemporary(directory_fd, name, temporary);
   if (fd < 0)
     return IsOutOfDescriptors(errno) ? WriteOutcome::kExhausted : WriteOutcome::kNotCreated;
+  KeepOwner(fd, existing);
   bool ok = existing.kind != ExistingFile::Kind::kReadable ||
             fchmod(fd, static_cast<mode_t>(existing.permissions)) == 0;
   ok = ok && WriteAll(fd, bytes);

@@ -6,6 +6,7 @@
 #include "platform/win32/cleanup_win32.h"
 #include "platform/win32/filetime_win32.h"
 #include "platform/win32/handle_win32.h"
+#include "platform/win32/system_error_win32.h"
 #include "platform/win32/temporary_file_win32.h"
 #include "platform/win32/write_all_win32.h"
 
@@ -48,40 +49,76 @@ bool PutInPlace(const std::wstring& temporary, const std::wstring& path) {
   return false;
 }
 
-}  // namespace
+// The refusal of InspectFile, with its reason.
+ExistingFile Refused(std::wstring reason) {
+  ExistingFile refused;
+  refused.kind = ExistingFile::Kind::kRefused;
+  refused.reason = std::move(reason);
+  return refused;
+}
 
-ExistingFile InspectFile(const Directory& directory, const NativeString& name,
-                         std::size_t head_limit) {
+ExistingFile Inspect(const Directory& directory, const NativeString& name, std::size_t head_limit,
+                     bool for_replacing) {
   using Kind = ExistingFile::Kind;
-  // Opened for writing too, though nothing is written through it: a
-  // read-only file, or one another program holds open without sharing, is
+  // A file to be replaced is opened for writing too, though nothing is
+  // written through it: one another program holds open without sharing is
   // refused before any temporary file is made. The reparse point itself,
   // never its target.
   UniqueHandle file(CreateFileW(ChildPath(directory.system_path(), name).c_str(),
-                                GENERIC_READ | GENERIC_WRITE,
+                                GENERIC_READ | (for_replacing ? GENERIC_WRITE : 0),
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid()) {
     const DWORD error = GetLastError();
-    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    return ExistingFile{missing ? Kind::kMissing : Kind::kRefused, {}, 0, {}};
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      return ExistingFile{};
+    }
+    // Opening a file with the read-only attribute for writing is denied:
+    // said as the POSIX layer says it.
+    const DWORD attributes = GetFileAttributesW(ChildPath(directory.system_path(), name).c_str());
+    if (for_replacing && error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) ==
+            FILE_ATTRIBUTE_READONLY) {
+      return Refused(L"read-only");
+    }
+    return Refused(SystemErrorText(error));
   }
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!IsPlainFile(file.get(), info)) return ExistingFile{Kind::kRefused, {}, 0, {}};
-  ExistingFile existing{Kind::kReadable, std::string(head_limit, '\0'), info.dwFileAttributes,
-                        FromFiletime(info.ftLastWriteTime)};
+  if (!IsPlainFile(file.get(), info)) return Refused(L"a link or not a regular file");
+  // Said by the attribute, whoever runs (opening such a file for writing
+  // already fails, an administrator's opening included).
+  if (for_replacing && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return Refused(L"read-only");
+  }
+  ExistingFile existing;
+  existing.kind = Kind::kReadable;
+  existing.head.assign(head_limit, '\0');
+  existing.permissions = info.dwFileAttributes;
+  existing.modified = FromFiletime(info.ftLastWriteTime);
   std::size_t filled = 0;
   while (filled < head_limit) {
     DWORD count = 0;
     if (!ReadFile(file.get(), existing.head.data() + filled,
                   static_cast<DWORD>(head_limit - filled), &count, nullptr)) {
-      return ExistingFile{Kind::kRefused, {}, 0, {}};
+      return Refused(SystemErrorText(GetLastError()));
     }
     if (count == 0) break;
     filled += count;
   }
   existing.head.resize(filled);
   return existing;
+}
+
+}  // namespace
+
+ExistingFile InspectFile(const Directory& directory, const NativeString& name,
+                         std::size_t head_limit) {
+  return Inspect(directory, name, head_limit, true);
+}
+
+ExistingFile InspectFileToRead(const Directory& directory, const NativeString& name,
+                               std::size_t head_limit) {
+  return Inspect(directory, name, head_limit, false);
 }
 
 WriteOutcome WriteReplacement(const Directory& directory, const NativeString& name,

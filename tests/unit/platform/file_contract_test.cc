@@ -37,6 +37,24 @@ TEST_F(FileTest, InspectionReadsTheHeadAndRefusesWhatIsNoFile) {
   EXPECT_EQ(InspectFile(directory_, Native("directory.h"), 4).kind, ExistingFile::Kind::kRefused);
 }
 
+TEST_F(FileTest, AReadOnlyFileIsReadButNeverReplaced) {
+  dir_.WriteFile("read-only.h", "0123456789");
+  dir_.MakeReadOnly("read-only.h");
+  // Whoever runs the test, root included.
+  const ExistingFile to_replace = InspectFile(directory_, Native("read-only.h"), 4);
+  EXPECT_EQ(to_replace.kind, ExistingFile::Kind::kRefused);
+  EXPECT_EQ(to_replace.reason, Native("read-only"));
+  const ExistingFile to_read = InspectFileToRead(directory_, Native("read-only.h"), 4);
+  EXPECT_EQ(to_read.kind, ExistingFile::Kind::kReadable);
+  EXPECT_EQ(to_read.head, "0123");
+  // Reading alone refuses what is no file all the same.
+  EXPECT_EQ(InspectFileToRead(directory_, Native("missing.h"), 4).kind,
+            ExistingFile::Kind::kMissing);
+  dir_.MakeDirectory("directory.h");
+  EXPECT_EQ(InspectFileToRead(directory_, Native("directory.h"), 4).kind,
+            ExistingFile::Kind::kRefused);
+}
+
 TEST_F(FileTest, GivesTheTimesItIsAsked) {
   const FileTime stamp{1704103200, 123456700};
   EXPECT_EQ(Write("stamped.h", "x", stamp), WriteOutcome::kWritten);

@@ -40,6 +40,9 @@ class TempDir {
 
   void MakeDirectory(std::string_view relative) const;
   void WriteFile(std::string_view relative, std::string_view bytes) const;
+  // Marks a file read-only: no write permission for anyone on POSIX, the
+  // read-only attribute on Windows.
+  void MakeReadOnly(std::string_view relative) const;
   // A file the platform would start as a program: executable on POSIX; on
   // Windows `relative` should end in ".EXE".
   void WriteProgram(std::string_view relative) const;

@@ -44,6 +44,19 @@ TEST_F(PosixFileTest, InspectionRefusesLinksAndFifosWithoutFollowingOrWaiting) {
   EXPECT_EQ(dir_.ReadFile("target.h"), "target");
 }
 
+TEST_F(PosixFileTest, AReplacementAsRootKeepsTheOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  dir_.WriteFile("owned.h", "old");
+  ASSERT_EQ(chown((dir_ / "owned.h").c_str(), 4321, 4322), 0);
+  EXPECT_EQ(WriteReplacement(directory_, Native("owned.h"), "new",
+                             InspectFile(directory_, Native("owned.h"), 64), std::nullopt),
+            WriteOutcome::kWritten);
+  struct stat info {};
+  ASSERT_EQ(stat((dir_ / "owned.h").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 4321u);
+  EXPECT_EQ(info.st_gid, 4322u);
+}
+
 TEST_F(PosixFileTest, AReplacementKeepsTheModeBitsOfWhatItReplaces) {
   // A mask that would take group write away from a fresh file.
   const mode_t mask = umask(022);

@@ -70,6 +70,10 @@ void TempDir::WriteFile(std::string_view relative, std::string_view bytes) const
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+void TempDir::MakeReadOnly(std::string_view relative) const {
+  chmod((*this / relative).c_str(), 0444);
+}
+
 void TempDir::WriteProgram(std::string_view relative) const {
   WriteFile(relative, "#!/bin/sh\nexit 0\n");
   chmod((*this / relative).c_str(), 0755);
