@@ -45,11 +45,14 @@ inline std::optional<FileTime> ReplacementTime(std::optional<FileTime> back_date
 
 // WriteReplacement, started again while it failed only for want of a
 // descriptor and another job gives one back (see ReleaseWait).
+// `reason`, when given, gets the system's words for a failure.
 inline WriteOutcome ReplaceWhole(const Directory& directory, const NativeString& name,
                                  std::string_view bytes, const ExistingFile& existing,
-                                 std::optional<FileTime> time, ReleaseWait* release_wait) {
+                                 std::optional<FileTime> time, ReleaseWait* release_wait,
+                                 NativeString* reason = nullptr) {
   return RetryAfterRelease(
-      release_wait, [&] { return WriteReplacement(directory, name, bytes, existing, time); },
+      release_wait,
+      [&] { return WriteReplacement(directory, name, bytes, existing, time, reason); },
       [](WriteOutcome outcome) { return outcome == WriteOutcome::kExhausted; });
 }
 

@@ -84,8 +84,9 @@ enum class WriteOutcome {
 // after a failure or an interrupt. On POSIX the replacement gets
 // `existing`'s owner where this process may give it (root may; a user may
 // keep the group when a member of it), else it is this process's user's.
+// `reason`, when given, gets the system's words for a failure.
 WriteOutcome WriteReplacement(const Directory& directory, const NativeString& name,
                               std::string_view bytes, const ExistingFile& existing,
-                              std::optional<FileTime> times);
+                              std::optional<FileTime> times, NativeString* reason = nullptr);
 
 }  // namespace verstamp

@@ -122,6 +122,11 @@ class HeaderFailures(Tree):
                 self.assertEqual(self.line_of(out, repo), VERSION + message + b"\t" + self.shown(repo))
                 self.assertEqual(self.read(target), kept)
                 self.assertEqual(stat.S_IMODE(os.stat(target).st_mode), 0o444)
+                if file == ".git/info/exclude":
+                    self.assertEqual(err.replace(b"\r", b""),
+                                     b"verstamp: " + self.shown(repo) +
+                                     b": the headers are not listed in git's exclude file: "
+                                     b"info/exclude is not replaced: read-only\n")
 
     @unittest.skipIf(ON_WINDOWS or os.geteuid() != 0, "only root may give a file to another user")
     def test_a_file_replaced_as_root_keeps_its_owner(self):

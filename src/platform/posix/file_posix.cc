@@ -137,16 +137,23 @@ ExistingFile InspectFileToRead(const Directory& directory, const NativeString& n
 
 WriteOutcome WriteReplacement(const Directory& directory, const NativeString& name,
                               std::string_view bytes, const ExistingFile& existing,
-                              std::optional<FileTime> times) {
+                              std::optional<FileTime> times, NativeString* reason) {
   const int directory_fd = Descriptor(directory);
   std::string temporary;
   const int fd = CreateTemporary(directory_fd, name, temporary);
-  if (fd < 0)
-    return IsOutOfDescriptors(errno) ? WriteOutcome::kExhausted : WriteOutcome::kNotCreated;
+  const auto tell = [reason](int error) {
+    if (reason != nullptr) *reason = FailureOf(error).reason;
+  };
+  if (fd < 0) {
+    const int error = errno;
+    tell(error);
+    return IsOutOfDescriptors(error) ? WriteOutcome::kExhausted : WriteOutcome::kNotCreated;
+  }
   KeepOwner(fd, existing);
   bool ok = existing.kind != ExistingFile::Kind::kReadable ||
             fchmod(fd, static_cast<mode_t>(existing.permissions)) == 0;
   ok = ok && WriteAll(fd, bytes);
+  if (!ok) tell(errno);
   if (ok && times) {
     // Linux cannot set a creation time: access and modification times get it.
     struct timespec stamp[2];
@@ -155,11 +162,18 @@ WriteOutcome WriteReplacement(const Directory& directory, const NativeString& na
     stamp[1] = stamp[0];
     futimens(fd, stamp);
   }
-  ok = close(fd) == 0 && ok;
+  if (close(fd) != 0 && ok) {
+    tell(errno);
+    ok = false;
+  }
   if (ok) {
     const CleanupStep step;
     ok = renameat(directory_fd, temporary.c_str(), directory_fd, name.c_str()) == 0;
-    if (ok) ForgetTemporaryFile(directory_fd, temporary);
+    if (ok) {
+      ForgetTemporaryFile(directory_fd, temporary);
+    } else {
+      tell(errno);
+    }
   }
   if (!ok) {
     RemoveTemporary(directory_fd, temporary);

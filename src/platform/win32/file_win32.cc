@@ -30,15 +30,16 @@ void Discard(const std::wstring& temporary) {
 // Renames the written temporary file over the header, trying again for a
 // short while when another program holds one of them (see IsPassingHold);
 // removes the temporary file when that fails. The pauses are outside the
-// registered steps, so an interrupt does not wait for them.
-bool PutInPlace(const std::wstring& temporary, const std::wstring& path) {
+// registered steps, so an interrupt does not wait for them. Returns the
+// error of the last try, ERROR_SUCCESS once it is in place.
+DWORD PutInPlace(const std::wstring& temporary, const std::wstring& path) {
+  DWORD error = ERROR_SUCCESS;
   for (std::size_t attempt = 0;; ++attempt) {
-    DWORD error = ERROR_SUCCESS;
     {
       const CleanupStep step;
       if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         ForgetTemporaryFile(temporary);
-        return true;
+        return ERROR_SUCCESS;
       }
       error = GetLastError();
     }
@@ -46,7 +47,7 @@ bool PutInPlace(const std::wstring& temporary, const std::wstring& path) {
     Sleep(kReplaceRetryPauses[attempt]);
   }
   Discard(temporary);
-  return false;
+  return error;
 }
 
 // The refusal of InspectFile, with its reason.
@@ -123,26 +124,40 @@ ExistingFile InspectFileToRead(const Directory& directory, const NativeString& n
 
 WriteOutcome WriteReplacement(const Directory& directory, const NativeString& name,
                               std::string_view bytes, const ExistingFile& existing,
-                              std::optional<FileTime> times) {
+                              std::optional<FileTime> times, NativeString* reason) {
   const std::wstring path = ChildPath(directory.system_path(), name);
   // The attributes of the file it replaces (hidden, archive, ...).
   const DWORD attributes = existing.kind == ExistingFile::Kind::kReadable
                                ? TemporaryFileAttributes(existing.permissions)
                                : FILE_ATTRIBUTE_NORMAL;
   std::wstring temporary;
+  const auto tell = [reason](DWORD error) {
+    if (reason != nullptr) *reason = SystemErrorText(error);
+  };
   UniqueHandle file = CreateTemporaryFile(path, attributes, temporary);
-  if (!file.valid()) return WriteOutcome::kNotCreated;
+  if (!file.valid()) {
+    tell(GetLastError());
+    return WriteOutcome::kNotCreated;
+  }
   bool ok = WriteAll(file.get(), bytes);
+  if (!ok) tell(GetLastError());
   if (ok && times) {
     const FILETIME stamp = ToFiletime(*times);
     SetFileTime(file.get(), &stamp, &stamp, &stamp);
   }
-  ok = file.Close() && ok;
+  if (!file.Close() && ok) {
+    tell(GetLastError());
+    ok = false;
+  }
   if (!ok) {
     Discard(temporary);
     return WriteOutcome::kNotWritten;
   }
-  return PutInPlace(temporary, path) ? WriteOutcome::kWritten : WriteOutcome::kNotWritten;
+  if (const DWORD error = PutInPlace(temporary, path); error != ERROR_SUCCESS) {
+    tell(error);
+    return WriteOutcome::kNotWritten;
+  }
+  return WriteOutcome::kWritten;
 }
 
 }  // namespace verstamp

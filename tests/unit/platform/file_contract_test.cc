@@ -55,6 +55,16 @@ TEST_F(FileTest, AReadOnlyFileIsReadButNeverReplaced) {
             ExistingFile::Kind::kRefused);
 }
 
+TEST_F(FileTest, AFailedReplacementSaysWhy) {
+  dir_.MakeDirectory("directory.h");
+  NativeString reason;
+  EXPECT_EQ(WriteReplacement(directory_, Native("directory.h"), "x", ExistingFile{}, std::nullopt,
+                             &reason),
+            WriteOutcome::kNotWritten);
+  EXPECT_NE(reason, NativeString());
+  EXPECT_EQ(dir_.Names(), std::vector<NativeString>{Native("directory.h")});
+}
+
 TEST_F(FileTest, GivesTheTimesItIsAsked) {
   const FileTime stamp{1704103200, 123456700};
   EXPECT_EQ(Write("stamped.h", "x", stamp), WriteOutcome::kWritten);
