@@ -43,6 +43,15 @@ Result<Directory> OpenInfo(const Directory& git_directory) {
   return opening;
 }
 
+// What a killed run left in "info" while it replaced the file: the walk
+// never lists a git directory, so it is listed here.
+void RemoveLeftovers(const Directory& info) {
+  const Result<Listing> listing = ListSubdirectories(info);
+  if (listing && !listing->leftover_temporaries.empty()) {
+    RemoveLeftoverTemporaries(info, listing->leftover_temporaries);
+  }
+}
+
 // The file as it is, or why it is not to be replaced.
 Result<ExistingFile> InspectExclude(const Directory& info, const NativeString& name,
                                     ReleaseWait* release_wait) {
@@ -85,6 +94,7 @@ Result<void> HideHeaders(const GitRunner& git, const GitWorkTree& work_tree) {
   const Result<Directory> info = RetryAfterRelease(
       release_wait, [&] { return OpenInfo(*git_directory); }, IsExhausted<Directory>);
   if (!info) return info.error();
+  RemoveLeftovers(*info);
   const NativeString name = NativeFromAscii("exclude");
   const Result<ExistingFile> existing = InspectExclude(*info, name, release_wait);
   if (!existing) return existing.error();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/directory.h"
 #include "platform/file_time.h"
@@ -81,12 +82,27 @@ enum class WriteOutcome {
 // times `times` (all the platform lets a program set; nothing leaves the
 // time of writing) and is then renamed over `name`. A reader, or another run,
 // sees the old file or the new one, never a mix. No temporary file stays
-// after a failure or an interrupt. On POSIX the replacement gets
+// after a failure or an interrupt; one a killed run left is removed by a
+// later run (RemoveLeftoverTemporaries). On POSIX the replacement gets
 // `existing`'s owner where this process may give it (root may; a user may
 // keep the group when a member of it), else it is this process's user's.
 // `reason`, when given, gets the system's words for a failure.
 WriteOutcome WriteReplacement(const Directory& directory, const NativeString& name,
                               std::string_view bytes, const ExistingFile& existing,
                               std::optional<FileTime> times, NativeString* reason = nullptr);
+
+// Removes those of `names` (entries of `directory` that TemporaryWriterOf,
+// platform/temporary_name.h, accepts) that a run which ended left behind: a
+// regular file, not a link, whose writer cannot be running. A writer holds
+// its temporary locked (POSIX: flock; Windows: its handle, which lets no one
+// else open the file without sharing) from the moment it is made, and its
+// number is that of a live process while it runs; one is removed only when
+// it can be locked AND no process of that number lives here, so neither a
+// run of this machine still writing (its process lives) nor one of another
+// PID namespace sharing the directory (it holds the lock) loses its file. A
+// number taken again by a new process leaves the file for a later run.
+// Returns how many were removed.
+std::size_t RemoveLeftoverTemporaries(const Directory& directory,
+                                      const std::vector<NativeString>& names);
 
 }  // namespace verstamp

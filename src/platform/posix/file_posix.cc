@@ -1,7 +1,9 @@
 #include <cerrno>
+#include <csignal>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include "platform/posix/cleanup_posix.h"
 #include "platform/posix/errors_posix.h"
 #include "platform/posix/write_all_posix.h"
+#include "platform/temporary_name.h"
 
 namespace verstamp {
 namespace {
@@ -30,19 +33,19 @@ Result<std::string> ReadHead(int fd, std::size_t head_limit) {
   return head;
 }
 
-// A temporary file beside `name`, made and registered for removal on an
-// interrupt in one step; -1 when none can be made, with errno telling why.
+// A temporary file beside `name`, made, locked and registered for removal
+// on an interrupt in one step; -1 when none can be made, with errno telling
+// why. The lock, held until the descriptor is closed, tells a later run's
+// RemoveLeftoverTemporaries that its writer still runs.
 int CreateTemporary(int directory_fd, const NativeString& name, std::string& temporary) {
-  std::string base = name;
-  base.append(".verstamp-").append(std::to_string(getpid()));
+  const auto process = static_cast<std::uint64_t>(getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = base;
-    if (attempt > 0) temporary.append("-").append(std::to_string(attempt));
-    temporary.append(".tmp");
+    temporary = TemporaryName(name, process, attempt);
     const CleanupStep step;
     const int fd = openat(directory_fd, temporary.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      flock(fd, LOCK_EX | LOCK_NB);
       RegisterTemporaryFile(directory_fd, temporary);
       return fd;
     }
@@ -123,6 +126,13 @@ void KeepOwner(int fd, const ExistingFile& existing) {
   if (fchown(fd, user, group) != 0 && fchown(fd, static_cast<uid_t>(-1), group) != 0) return;
 }
 
+// Whether a process of number `process` lives in this process's PID
+// namespace (one that may not be signalled lives too).
+bool ProcessLives(std::uint64_t process) {
+  if (process == 0 || process > static_cast<std::uint64_t>(INT32_MAX)) return false;
+  return kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH;
+}
+
 }  // namespace
 
 ExistingFile InspectFile(const Directory& directory, const NativeString& name,
@@ -180,6 +190,34 @@ WriteOutcome WriteReplacement(const Directory& directory, const NativeString& na
     return WriteOutcome::kNotWritten;
   }
   return WriteOutcome::kWritten;
+}
+
+std::size_t RemoveLeftoverTemporaries(const Directory& directory,
+                                      const std::vector<NativeString>& names) {
+  const int directory_fd = Descriptor(directory);
+  std::size_t removed = 0;
+  for (const NativeString& name : names) {
+    const std::optional<std::uint64_t> writer = TemporaryWriterOf(name);
+    if (!writer || ProcessLives(*writer)) continue;
+    struct stat named {};
+    // Decided before anything is opened, as InspectFile decides it.
+    if (fstatat(directory_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(named.st_mode)) {
+      continue;
+    }
+    const int fd = openat(directory_fd, name.c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {};
+    // Only while it is locked, and only the very file looked at.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
+        unlinkat(directory_fd, name.c_str(), 0) == 0) {
+      ++removed;
+    }
+    close(fd);
+  }
+  return removed;
 }
 
 }  // namespace verstamp

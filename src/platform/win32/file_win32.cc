@@ -3,6 +3,7 @@
 #include "platform/extended_path.h"
 #include "platform/file.h"
 #include "platform/file_replacement.h"
+#include "platform/temporary_name.h"
 #include "platform/win32/cleanup_win32.h"
 #include "platform/win32/filetime_win32.h"
 #include "platform/win32/handle_win32.h"
@@ -110,6 +111,15 @@ ExistingFile Inspect(const Directory& directory, const NativeString& name, std::
   return existing;
 }
 
+// Whether a process of number `process` runs: one whose handle cannot be had
+// for want of access runs too.
+bool ProcessLives(std::uint64_t process) {
+  if (process == 0 || process > 0xFFFFFFFFu) return false;
+  UniqueHandle handle(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(process)));
+  if (!handle.valid()) return GetLastError() == ERROR_ACCESS_DENIED;
+  return WaitForSingleObject(handle.get(), 0) == WAIT_TIMEOUT;
+}
+
 }  // namespace
 
 ExistingFile InspectFile(const Directory& directory, const NativeString& name,
@@ -158,6 +168,29 @@ WriteOutcome WriteReplacement(const Directory& directory, const NativeString& na
     return WriteOutcome::kNotWritten;
   }
   return WriteOutcome::kWritten;
+}
+
+std::size_t RemoveLeftoverTemporaries(const Directory& directory,
+                                      const std::vector<NativeString>& names) {
+  std::size_t removed = 0;
+  for (const NativeString& name : names) {
+    const std::optional<std::uint64_t> writer = TemporaryWriterOf(name);
+    if (!writer || ProcessLives(*writer)) continue;
+    // Opened sharing nothing, which fails while its writer's handle is open;
+    // the reparse point itself, never its target.
+    UniqueHandle file(CreateFileW(ChildPath(directory.system_path(), name).c_str(),
+                                  DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file.valid() || !IsPlainFile(file.get(), info)) continue;
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    if (SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
+                                   sizeof(disposition))) {
+      ++removed;
+    }
+  }
+  return removed;
 }
 
 }  // namespace verstamp

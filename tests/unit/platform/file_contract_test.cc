@@ -1,6 +1,10 @@
 // What platform/file.h promises, checked on every platform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/directory.h"
 #include "platform/file.h"
 #include "platform_test_support.h"
@@ -63,6 +67,33 @@ TEST_F(FileTest, AFailedReplacementSaysWhy) {
             WriteOutcome::kNotWritten);
   EXPECT_NE(reason, NativeString());
   EXPECT_EQ(dir_.Names(), std::vector<NativeString>{Native("directory.h")});
+}
+
+// What a killed run left is removed; what a run still writing holds, and
+// whatever only looks like it, stays.
+TEST_F(FileTest, RemovesOnlyTemporariesWhoseWriterEnded) {
+  const std::string ended = std::to_string(kNoProcess);
+  const std::string running = std::to_string(ThisProcess());
+  const std::vector<std::string> removed = {"version.h.verstamp-" + ended + ".tmp",
+                                            "out.rc.verstamp-" + ended + "-3.tmp"};
+  const std::vector<std::string> kept_files = {"version.h.verstamp-" + running + ".tmp",
+                                               "version.h.verstamp-" + ended + ".tmp.old",
+                                               "version.h.verstamp-x.tmp", "version.h"};
+  const std::string folder = "folder.verstamp-" + ended + ".tmp";
+  std::vector<NativeString> names;
+  for (const std::vector<std::string>* list : {&removed, &kept_files}) {
+    for (const std::string& name : *list) {
+      dir_.WriteFile(name, "left");
+      names.push_back(Native(name));
+    }
+  }
+  dir_.MakeDirectory(folder);
+  names.push_back(Native(folder));
+  EXPECT_EQ(RemoveLeftoverTemporaries(directory_, names), removed.size());
+  std::vector<NativeString> expected = {Native(folder)};
+  for (const std::string& name : kept_files) expected.push_back(Native(name));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dir_.Names(), expected);
 }
 
 TEST_F(FileTest, GivesTheTimesItIsAsked) {
