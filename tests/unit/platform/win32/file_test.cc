@@ -37,9 +37,9 @@ TEST_F(Win32FileTest, ATemporaryItsWriterHoldsOpenStays) {
   // Held as a writer holds its temporary file: sharing deletion only. Its
   // number is no process's, as a writer's of another machine is not.
   const std::wstring name = L"version.h.verstamp-" + std::to_wstring(kNoProcess) + L".tmp";
-  const HANDLE writer =
-      CreateFileW((dir_ / "version.h.verstamp-4194311.tmp").c_str(), GENERIC_WRITE,
-                  FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE writer = CreateFileW(
+      (dir_ / ("version.h.verstamp-" + std::to_string(kNoProcess) + ".tmp")).c_str(), GENERIC_WRITE,
+      FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   EXPECT_EQ(RemoveLeftoverTemporaries(directory_, {name}), 0u);
   CloseHandle(writer);
