@@ -88,6 +88,11 @@ void Show(const RepositoryOutcome& outcome, const Options& options) {
                              std::to_string(options.git_timeout_seconds) + " s in ") +
              outcome.path);
   }
+  if (outcome.hidden && !*outcome.hidden) {
+    Complain(outcome.path +
+             NativeFromAscii(": the headers are not listed in git's exclude file: ") +
+             outcome.hidden->error().reason);
+  }
   for (const NativeString& message : outcome.template_messages) Complain(message);
   if (!options.quiet || CarriesMessage(outcome)) WriteToConsole(ConsoleLine(outcome));
 }

@@ -16,10 +16,16 @@ namespace {
 // replaced, and one cut short would lose its end.
 constexpr std::size_t kExcludeByteLimit = std::size_t{1} << 20;
 
-// The failure of a step that tells no reason of its own (InspectFile,
-// WriteReplacement): it has no words.
-Failure WordlessFailure(bool exhausted) {
-  return Failure{exhausted ? FailureKind::kExhausted : FailureKind::kRefused, {}};
+// A failure of one step, said with what it was doing: `what` in verstamp's
+// words, then the step's own reason where it gave one.
+Failure FailedAt(std::string_view what, const NativeString& reason, bool exhausted = false) {
+  NativeString said = NativeFromAscii(what);
+  if (!reason.empty()) said += NativeFromAscii(": ") + reason;
+  return Failure{exhausted ? FailureKind::kExhausted : FailureKind::kRefused, std::move(said)};
+}
+
+Failure FailedAt(std::string_view what, const Failure& failure) {
+  return FailedAt(what, failure.reason, failure.kind == FailureKind::kExhausted);
 }
 
 // "info" is made only when nothing stands under that name; a link there is
@@ -27,9 +33,23 @@ Failure WordlessFailure(bool exhausted) {
 Result<Directory> OpenInfo(const Directory& git_directory) {
   const NativeString info = NativeFromAscii("info");
   Result<Directory> opening = OpenSubdirectory(git_directory, info);
-  if (opening || IsExhausted(opening) || HasEntry(git_directory, info)) return opening;
-  if (const Result<void> made = MakeSubdirectory(git_directory, info); !made) return made.error();
-  return OpenSubdirectory(git_directory, info);
+  if (!opening && !IsExhausted(opening) && !HasEntry(git_directory, info)) {
+    if (const Result<void> made = MakeSubdirectory(git_directory, info); !made) {
+      return FailedAt("info cannot be made", made.error());
+    }
+    opening = OpenSubdirectory(git_directory, info);
+  }
+  if (!opening) return FailedAt("info cannot be opened", opening.error());
+  return opening;
+}
+
+// What a killed run left in "info" while it replaced the file: the walk
+// never lists a git directory, so it is listed here.
+void RemoveLeftovers(const Directory& info) {
+  const Result<Listing> listing = ListSubdirectories(info);
+  if (listing && !listing->leftover_temporaries.empty()) {
+    RemoveLeftoverTemporaries(info, listing->leftover_temporaries);
+  }
 }
 
 // The file as it is, or why it is not to be replaced.
@@ -37,9 +57,11 @@ Result<ExistingFile> InspectExclude(const Directory& info, const NativeString& n
                                     ReleaseWait* release_wait) {
   ExistingFile existing = InspectAfterRelease(info, name, kExcludeByteLimit + 1, release_wait);
   if (existing.kind == ExistingFile::Kind::kRefused) {
-    return WordlessFailure(existing.exhausted);
+    return FailedAt("info/exclude is not replaced", existing.reason, existing.exhausted);
   }
-  if (existing.head.size() > kExcludeByteLimit) return WordlessFailure(false);
+  if (existing.head.size() > kExcludeByteLimit) {
+    return FailedAt("info/exclude is larger than 1 MiB", NativeString());
+  }
   return existing;
 }
 
@@ -66,19 +88,23 @@ Result<void> HideHeaders(const GitRunner& git, const GitWorkTree& work_tree) {
   const Result<Directory> git_directory = RetryAfterRelease(
       release_wait, [&] { return OpenDirectoryAtPath(*work_tree.directory, path); },
       IsExhausted<Directory>);
-  if (!git_directory) return git_directory.error();
+  if (!git_directory) {
+    return FailedAt("the git directory git named cannot be opened", git_directory.error());
+  }
   const Result<Directory> info = RetryAfterRelease(
       release_wait, [&] { return OpenInfo(*git_directory); }, IsExhausted<Directory>);
   if (!info) return info.error();
+  RemoveLeftovers(*info);
   const NativeString name = NativeFromAscii("exclude");
   const Result<ExistingFile> existing = InspectExclude(*info, name, release_wait);
   if (!existing) return existing.error();
   const std::string text = WithHiddenHeaders(existing->head);
   if (existing->kind == ExistingFile::Kind::kReadable && text == existing->head) return {};
+  NativeString reason;
   const WriteOutcome written =
-      ReplaceWhole(*info, name, text, *existing, std::nullopt, release_wait);
+      ReplaceWhole(*info, name, text, *existing, std::nullopt, release_wait, &reason);
   if (written != WriteOutcome::kWritten) {
-    return WordlessFailure(written == WriteOutcome::kExhausted);
+    return FailedAt("info/exclude is not replaced", reason, written == WriteOutcome::kExhausted);
   }
   return {};
 }

@@ -28,9 +28,10 @@ Result<std::string> ExcludeDirectoryFromLine(std::string_view first_line, bool b
 // for a linked worktree it lies in the main repository's git directory, for a
 // submodule in its superproject's. Returns the directory that holds
 // "info/exclude" as git printed it: absolute, or relative to the work tree's
-// directory. A failure without words when git gave no such answer or was not
-// asked (no ceiling): exhausted when git could not be started for want of a
-// descriptor or a process, refused otherwise.
+// directory. A failure that says why when git gave no such answer or was not
+// asked (no ceiling), with git's own first line of complaint where it wrote
+// one: exhausted when git could not be started for want of a descriptor or
+// a process, refused otherwise.
 Result<std::string> QueryExcludeDirectory(const GitRunner& git, const GitWorkTree& work_tree);
 
 }  // namespace verstamp

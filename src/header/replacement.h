@@ -23,6 +23,15 @@ inline ExistingFile InspectAfterRelease(const Directory& directory, const Native
       [](const ExistingFile& existing) { return existing.exhausted; });
 }
 
+// InspectFileToRead, started again as InspectAfterRelease is: for a file
+// that is only read.
+inline ExistingFile InspectToReadAfterRelease(const Directory& directory, const NativeString& name,
+                                              std::size_t limit, ReleaseWait* release_wait) {
+  return RetryAfterRelease(
+      release_wait, [&] { return InspectFileToRead(directory, name, limit); },
+      [](const ExistingFile& existing) { return existing.exhausted; });
+}
+
 // The time a replaced file gets: `back_date`; under --rebuild-on-change the
 // time of writing (nothing) when what it holds changes or it did not exist,
 // and its own modification time when it already holds what is written.
@@ -58,11 +67,14 @@ inline std::optional<FileTime> TemplateOutputTime(std::optional<FileTime> back_d
 
 // WriteReplacement, started again while it failed only for want of a
 // descriptor and another job gives one back (see ReleaseWait).
+// `reason`, when given, gets the system's words for a failure.
 inline WriteOutcome ReplaceWhole(const Directory& directory, const NativeString& name,
                                  std::string_view bytes, const ExistingFile& existing,
-                                 std::optional<FileTime> time, ReleaseWait* release_wait) {
+                                 std::optional<FileTime> time, ReleaseWait* release_wait,
+                                 NativeString* reason = nullptr) {
   return RetryAfterRelease(
-      release_wait, [&] { return WriteReplacement(directory, name, bytes, existing, time); },
+      release_wait,
+      [&] { return WriteReplacement(directory, name, bytes, existing, time, reason); },
       [](WriteOutcome outcome) { return outcome == WriteOutcome::kExhausted; });
 }
 

@@ -87,6 +87,11 @@ struct Listing {
   // looked for in every directory, is seen here without a call of its own.
   // A link is followed as HasEntry does, so only HasEntry can tell for one.
   enum class GitEntry { kAbsent, kPresent, kAsk } git_entry = GitEntry::kAbsent;
+  // Entries of any kind named as a replacement's temporary file is named
+  // (TemporaryWriterOf, platform/temporary_name.h): whether one is a file a
+  // killed run left is for RemoveLeftoverTemporaries to tell. Seen here, as
+  // ".git" is, without a listing of their own.
+  std::vector<NativeString> leftover_temporaries;
 };
 
 // Lists a directory once, just after it was opened; exhausted when that

@@ -84,8 +84,8 @@ TemplateReport ReadTemplates(const Directory& repository, const NativeString& pa
     }
     if (!*opened) continue;
     std::optional<Directory>& folder = **opened;
-    const ExistingFile existing = InspectAfterRelease(folder ? *folder : repository, parts.back(),
-                                                      kTemplateByteLimit + 1, release_wait);
+    const ExistingFile existing = InspectToReadAfterRelease(
+        folder ? *folder : repository, parts.back(), kTemplateByteLimit + 1, release_wait);
     if (existing.kind == ExistingFile::Kind::kMissing) continue;
     if (existing.kind == ExistingFile::Kind::kRefused) {
       fail("not read: a link, not a regular file, or not readable");

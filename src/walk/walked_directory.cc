@@ -1,5 +1,7 @@
 #include "walk/walked_directory.h"
 
+#include "platform/file.h"
+
 namespace verstamp {
 namespace {
 
@@ -13,6 +15,11 @@ const NativeString& GitMarker() {
 void ListAndLook(WalkedDirectory& directory) {
   if (!directory.opening) return;
   directory.listing = ListSubdirectories(*directory.opening);
+  // What a killed run left of a header, a template's output or any file it
+  // was replacing here goes before anything in the directory is stamped.
+  if (directory.listing && !directory.listing->leftover_temporaries.empty()) {
+    RemoveLeftoverTemporaries(*directory.opening, directory.listing->leftover_temporaries);
+  }
   // A directory that could not be listed may hold ".git" all the same.
   switch (directory.listing ? directory.listing->git_entry : Listing::GitEntry::kAsk) {
     case Listing::GitEntry::kAbsent:

@@ -98,6 +98,57 @@ class HeaderFailures(Tree):
         self.assertEqual(self.line_of(out, self.other),
                          VERSION + b"write version.h ERROR\t" + self.shown(self.other))
 
+    def test_a_read_only_file_is_left_whoever_runs(self):
+        """With every capability of root too, as CI runs: a file whose owner
+        may not write it (on Windows one with the read-only attribute) is
+        left as it is, and the line says so."""
+        cases = [("version_mb.h", "version_mb.h", [], b"create version_mb.h ERROR"),
+                 ("template output", "out.txt", ["--template", "out.txt.in"],
+                  b"create out.txt ERROR"),
+                 ("exclude file", ".git/info/exclude", ["--hide-headers"], b"exclude ERROR")]
+        for name, file, arguments, message in cases:
+            with self.subTest(name):
+                repo = self.make_repo(name, commits=6, tag="v1.2")
+                with open(os.path.join(repo, b"out.txt.in"), "wb") as f:
+                    f.write(b"@VER_STR@\n")
+                target = os.path.join(repo, *file.encode().split(b"/"))
+                # A version_mb.h of verstamp's own, which it would replace.
+                kept = b'#define mb_ver_str "kept"\r\n'
+                with open(target, "wb") as f:
+                    f.write(kept)
+                os.chmod(target, 0o444)
+                status, out, err = self.run_verstamp([*arguments, "--include-root", self.path(name)])
+                self.assertEqual(status, 0, err)
+                self.assertEqual(self.line_of(out, repo), VERSION + message + b"\t" + self.shown(repo))
+                self.assertEqual(self.read(target), kept)
+                self.assertEqual(stat.S_IMODE(os.stat(target).st_mode), 0o444)
+                if file == ".git/info/exclude":
+                    self.assertEqual(err.replace(b"\r", b""),
+                                     b"verstamp: " + self.shown(repo) +
+                                     b": the headers are not listed in git's exclude file: "
+                                     b"info/exclude is not replaced: read-only\n")
+
+    @unittest.skipIf(ON_WINDOWS or os.geteuid() != 0, "only root may give a file to another user")
+    def test_a_file_replaced_as_root_keeps_its_owner(self):
+        with open(os.path.join(self.repo, b"out.txt.in"), "wb") as f:
+            f.write(b"@VER_STR@\n")
+        exclude = os.path.join(self.repo, b".git", b"info", b"exclude")
+        arguments = ["--template", "out.txt.in", "--hide-headers", self.root]
+        self.stamp(*arguments)
+        replaced = [self.version_h, self.version_mb_h, os.path.join(self.repo, b"out.txt"), exclude]
+        with open(exclude, "wb") as f:
+            f.write(b"# another user's\n")
+        for path in replaced:
+            os.chown(path, 4321, 4322)
+            os.chmod(path, 0o664)
+        out = self.stamp(*arguments, clock="@2025-06-01 12:00:00")
+        self.assertNotIn(b"ERROR", out)
+        self.assertTrue(self.read(exclude).startswith(b"# another user's\n/version.h"))
+        for path in replaced:
+            info = os.stat(path)
+            self.assertEqual((info.st_uid, info.st_gid, stat.S_IMODE(info.st_mode)),
+                             (4321, 4322, 0o664), path)
+
     def test_nothing_writable_at_all(self):
         os.chmod(self.repo, 0o555)
         out = self.stamp(unprivileged=True)

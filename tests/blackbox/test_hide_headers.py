@@ -95,34 +95,63 @@ class HideHeaders(Tree):
                 self.assertEqual(self.porcelain(repo), "")
 
     def test_an_exclude_file_that_cannot_be_replaced(self):
+        """The headers are written all the same; the line says what was not,
+        and standard error why (Windows says some in its own words)."""
         outside = os.path.join(self.tmp.encode(), b"outside")
         os.mkdir(outside)
         target = os.path.join(outside, b"exclude")
         with open(target, "wb") as f:
             f.write(b"# not git's\n")
-        cases = [("exclude is a directory", lambda info: os.mkdir(os.path.join(info, b"exclude")))]
+
+        def too_large(info):
+            with open(os.path.join(info, b"exclude"), "wb") as f:
+                f.write(b"#" * (1 << 20) + b"\n")
+
+        def small(info):
+            with open(os.path.join(info, b"exclude"), "wb") as f:
+                f.write(b"#" * 4000 + b"\n")
+
+        # (case, spoil, file size limit, why: standard error after "exclude
+        # file: ", on Linux and on Windows)
+        cases = [("exclude is a directory", lambda info: os.mkdir(os.path.join(info, b"exclude")),
+                  None, b"info/exclude is not replaced: a link or not a regular file",
+                  b"info/exclude is not replaced: "),
+                 ("exclude is larger than 1 MiB", too_large, None,
+                  b"info/exclude is larger than 1 MiB", b"info/exclude is larger than 1 MiB"),
+                 ("the disk is full", small, 3000,
+                  b"info/exclude is not replaced: File too large",
+                  b"info/exclude is not replaced: ")]
         if not ON_WINDOWS:
             # Wine shows a link as the file it names: only Linux tells.
             cases += [
                 ("exclude is a link",
-                 lambda info: os.symlink(target, os.path.join(info, b"exclude"))),
+                 lambda info: os.symlink(target, os.path.join(info, b"exclude")), None,
+                 b"info/exclude is not replaced: a link or not a regular file", None),
                 ("info is a link", lambda info: (subprocess.run(["rm", "-r", info], check=True),
-                                                 os.symlink(outside, info))),
+                                                 os.symlink(outside, info)), None,
+                 b"info cannot be opened: Not a directory", None),
             ]
-        for name, spoil in cases:
+        for name, spoil, size_limit, why, why_on_windows in cases:
             with self.subTest(name):
                 repo = self.make_repo(name)
                 info = os.path.join(repo, b".git", b"info")
                 os.remove(os.path.join(info, b"exclude"))
                 spoil(info)
-                status, out, err = self.run_verstamp(["--hide-headers", "--include-root", self.path(name)])
-                # The headers are written all the same; the line says what was not.
-                self.assertEqual((status, err), (0, b""))
+                arguments = ["--hide-headers", "--include-root", self.path(name)]
+                status, out, err = self.run_verstamp(arguments, file_size_limit=size_limit)
+                said = (b"verstamp: " + self.shown(repo) +
+                        b": the headers are not listed in git's exclude file: ")
+                self.assertEqual(status, 0)
+                if ON_WINDOWS:
+                    self.assertTrue(err.startswith(said + why_on_windows), err)
+                else:
+                    self.assertEqual(err, said + why + b"\n")
                 self.assertTrue(out.endswith(b"exclude ERROR\t" + self.shown(repo) + EOL), out)
                 self.assertTrue(os.path.exists(os.path.join(repo, b"version.h")))
                 self.assertTrue(os.path.exists(os.path.join(repo, b"version_mb.h")))
                 self.assertEqual(self.read(target), b"# not git's\n")
-                status, _, _ = self.run_verstamp(["--hide-headers", "--strict", "--include-root", self.path(name)])
+                status, _, _ = self.run_verstamp(["--hide-headers", "--strict", *arguments[1:]],
+                                                 file_size_limit=size_limit)
                 self.assertEqual(status, 1)
 
 

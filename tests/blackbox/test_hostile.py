@@ -1,7 +1,9 @@
 """Hostile and faulty trees: nothing written or walked outside the tree,
 headers replaced whole, git bounded, interrupts cleaned up."""
 
+import fcntl
 import os
+import shutil
 import signal
 import stat
 import subprocess
@@ -260,6 +262,83 @@ class BoundedGit(StandInTree):
         out, err = run.communicate(timeout=30)
         self.assertEqual((run.returncode, out), (0, self.line(VERSION, repo)), err)
         self.assertIn('ver_str_long _T("v1.2-5-gdf90fe7")', self.headers(repo)[0])
+
+
+# A process number no process has: beyond the largest Linux gives (2^22), and
+# no multiple of four, as every Windows process number is.
+ENDED_WRITER = 4194311
+
+
+class LeftTemporaries(Tree):
+    """What a run that was killed (or lost its power) left while it replaced
+    a file is gone after the next run; what another run still writes stays."""
+
+    def setUp(self):
+        super().setUp()
+        self.repo = self.make_repo("app", commits=6, tag="v1.2")
+        os.mkdir(os.path.join(self.repo, b"res"))
+        with open(os.path.join(self.repo, b"res", b"out.txt.in"), "wb") as f:
+            f.write(b"@VER_STR@\n")
+        self.arguments = ["--hide-headers", "--template", "res/out.txt.in", self.root]
+
+    def leftovers(self):
+        """Every temporary file in the repository, its git directory included."""
+        found = []
+        for directory, _, files in os.walk(self.repo):
+            found += [os.path.join(directory, name) for name in files if b".verstamp-" in name]
+        return sorted(found)
+
+    def place(self, writer, *names):
+        paths = []
+        for where, name in names:
+            path = os.path.join(self.repo, *where, f"{name}.verstamp-{writer}.tmp".encode())
+            with open(path, "wb") as f:
+                f.write(b"cut short")
+            paths.append(path)
+        return paths
+
+    def test_what_an_ended_run_left_is_removed(self):
+        left = self.place(ENDED_WRITER, ((), "version.h"), ((), "version_mb.h"),
+                          ((b"res",), "out.txt"), ((b".git", b"info"), "exclude"))
+        left += self.place(f"{ENDED_WRITER}-2", ((), "version.h"))
+        self.assertEqual(self.leftovers(), sorted(left))
+        out = self.stamp(*self.arguments)
+        self.assertNotIn(b"ERROR", out)
+        self.assertEqual(self.leftovers(), [])
+        self.assertTrue(os.path.exists(os.path.join(self.repo, b"res", b"out.txt")))
+
+    @POSIX_ONLY
+    def test_what_a_running_writer_holds_stays(self):
+        # This test's own process lives; the locked file's writer may be a
+        # run of another PID namespace, whose number means nothing here.
+        living = self.place(os.getpid(), ((), "version.h"))
+        locked = self.place(ENDED_WRITER, ((), "version_mb.h"))
+        with open(locked[0], "rb") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            self.stamp(*self.arguments)
+            self.assertEqual(self.leftovers(), sorted(living + locked))
+        self.stamp(*self.arguments)
+        self.assertEqual(self.leftovers(), living)
+
+    @POSIX_ONLY
+    @unittest.skipUnless(shutil.which("strace"), "strace kills the run at its first rename")
+    def test_a_run_killed_while_it_writes_leaves_nothing_after_the_next(self):
+        others = [self.make_repo(f"other{n}", commits=6, tag="v1.2") for n in range(4)]
+        killed = subprocess.run(
+            ["strace", "-f", "-o", os.devnull, "-e", "trace=rename,renameat,renameat2",
+             "-e", "inject=rename,renameat,renameat2:signal=SIGKILL",
+             *self.verstamp_command(["-j", "4", *self.arguments])[0]],
+            env=self.run_env({}), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            timeout=120)
+        self.assertEqual(killed.returncode, -signal.SIGKILL)
+        left = [path for repo in (self.repo, *others) for path in os.listdir(repo)
+                if b".verstamp-" in path]
+        self.assertNotEqual(left, [])
+        self.stamp("-j", "4", *self.arguments)
+        for repo in (self.repo, *others):
+            self.assertEqual(self.git(repo, "status", "--porcelain", "--untracked-files=all"),
+                             "" if repo != self.repo else "?? res/out.txt\n?? res/out.txt.in")
+        self.assertEqual(self.leftovers(), [])
 
 
 @POSIX_ONLY

@@ -143,6 +143,34 @@ class Templates(Tree):
         self.assertEqual(out, self.line(version, repo, b"".join(messages)))
         self.assertEqual(self.read(os.path.join(repo, b"info.txt")), QUOTED_TAG.encode() + b"\n")
 
+    def test_a_template_that_can_be_read_is_used(self):
+        """A template is only read: one nobody may write (a read-only
+        checkout; on Windows the read-only attribute), or another user's that
+        this one may read, makes its file as any other."""
+        def read_only(path):
+            os.chmod(path, 0o444)
+
+        def another_users(path):
+            os.chown(path, 4321, 4321)
+            os.chmod(path, 0o644)
+
+        cases = [("read-only", read_only)]
+        if not ON_WINDOWS and os.geteuid() == 0:
+            cases.append(("another user's, readable", another_users))
+        for name, spoil in cases:
+            with self.subTest(name):
+                repo = self.make_tagged(name, template=b"@VER_TAG@\n")
+                spoil(os.path.join(repo, b"info.txt.in"))
+                # As root, as a user would: root's capabilities would open
+                # any file for writing.
+                status, out, err = self.run_verstamp(
+                    ["--template", "info.txt.in", "--include-root", self.path(name)],
+                    unprivileged=True)
+                version = f"{QUOTED_TAG}-2-g{self.short_hash(repo)}".encode()
+                self.assertEqual((status, out, err), (0, self.line(version, repo), b""))
+                self.assertEqual(self.read(os.path.join(repo, b"info.txt")),
+                                 QUOTED_TAG.encode() + b"\n")
+
     def test_what_is_no_regular_file_is_refused(self):
         repo = self.make_tagged("app")
         os.makedirs(os.path.join(repo, b"out.txt"))

@@ -10,6 +10,7 @@
 #include "platform/directory.h"
 #include "platform/posix/errors_posix.h"
 #include "platform/posix/linux_posix.h"
+#include "platform/temporary_name.h"
 
 namespace verstamp {
 namespace {
@@ -71,6 +72,8 @@ Result<Listing> ListSubdirectories(const Directory& directory) {
     }
     if (IsDirectoryEntry(fd, name, type)) {
       listing.subdirectories.push_back(DirectoryEntry{name, std::nullopt});
+    } else if (TemporaryWriterOf(name)) {
+      listing.leftover_temporaries.emplace_back(name);
     }
   };
 #ifdef __linux__

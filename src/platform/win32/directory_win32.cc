@@ -4,6 +4,7 @@
 
 #include "platform/directory.h"
 #include "platform/directory_link.h"
+#include "platform/temporary_name.h"
 #include "platform/win32/filetime_win32.h"
 #include "platform/win32/path_win32.h"
 #include "platform/win32/system_error_win32.h"
@@ -77,6 +78,8 @@ Result<Listing> ListSubdirectories(const Directory& directory) {
     if (IsWalkableDirectory(found.dwFileAttributes, found.dwReserved0)) {
       listing.subdirectories.push_back(
           DirectoryEntry{found.cFileName, FromFiletime(found.ftCreationTime)});
+    } else if (TemporaryWriterOf(name)) {
+      listing.leftover_temporaries.emplace_back(name);
     }
   } while (FindNextFileW(find, &found));
   FindClose(find);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/temporary_name.h"
 #include "platform/win32/cleanup_win32.h"
 #include "platform/win32/handle_win32.h"
 
@@ -14,12 +15,12 @@ namespace verstamp {
 // once it is renamed or removed. It shares deletion, so that the interrupt
 // handler can remove it while another thread is still writing it: Windows
 // removes it when that thread's handle closes, at the latest when the
-// process ends.
+// process ends. It shares neither reading nor writing, so a later run's
+// RemoveLeftoverTemporaries cannot open it while this handle is open.
 inline UniqueHandle CreateTemporaryFile(const std::wstring& path, DWORD attributes,
                                         std::wstring& temporary) {
-  const std::wstring base = path + L".verstamp-" + std::to_wstring(GetCurrentProcessId());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = base + (attempt == 0 ? L"" : L"-" + std::to_wstring(attempt)) + L".tmp";
+    temporary = TemporaryName(path, GetCurrentProcessId(), attempt);
     const CleanupStep step;
     UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                                   CREATE_NEW, attributes, nullptr));

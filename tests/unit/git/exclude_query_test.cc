@@ -10,11 +10,10 @@ namespace verstamp {
 namespace {
 
 // The directory a result holds; nothing for a failure, which is a refusal
-// without words unless `kind` says otherwise.
-std::optional<std::string> DirectoryOf(const Result<std::string>& result,
-                                       FailureKind kind = FailureKind::kRefused) {
+// without words.
+std::optional<std::string> DirectoryOf(const Result<std::string>& result) {
   if (result) return *result;
-  EXPECT_EQ(result.error(), (Failure{kind, {}}));
+  EXPECT_EQ(result.error(), (Failure{FailureKind::kRefused, {}}));
   return std::nullopt;
 }
 
@@ -78,8 +77,18 @@ struct QueryCase {
   const char* what;
   ChildResult result;
   std::optional<std::string> directory;
+  // Why there is none, as standard error shows it after "exclude".
+  std::string_view reason;
   FailureKind failure = FailureKind::kRefused;
 };
+
+// The directory a query's result holds; nothing for a failure, whose kind
+// and words must be `c`'s.
+std::optional<std::string> QueriedDirectory(const Result<std::string>& result, const QueryCase& c) {
+  if (result) return *result;
+  EXPECT_EQ(result.error(), (Failure{c.failure, NativeFromAscii(c.reason)})) << c.what;
+  return std::nullopt;
+}
 
 ChildResult Exhausted() {
   ChildResult result{ChildResult::Status::kNotStarted, {}, {}};
@@ -90,19 +99,33 @@ ChildResult Exhausted() {
 TEST(QueryExcludeDirectory, AsksGitOnceUnderTheCeiling) {
   using Status = ChildResult::Status;
   const QueryCase cases[] = {
-      {"answered", {Status::kSucceeded, ".git/info/exclude\n", {}}, ".git/"},
-      {"failed", {Status::kFailed, ".git/info/exclude\n", {}}, std::nullopt},
-      {"timed out", {Status::kTimedOut, ".git/info/exclude\n", {}}, std::nullopt},
-      {"not started", {Status::kNotStarted, {}, {}}, std::nullopt},
-      {"not started for want of a process", Exhausted(), std::nullopt, FailureKind::kExhausted},
-      {"answered something else", {Status::kSucceeded, "fatal: no\n", {}}, std::nullopt},
+      {"answered", {Status::kSucceeded, ".git/info/exclude\n", {}}, ".git/", ""},
+      {"failed, saying why",
+       {Status::kFailed, ".git/info/exclude\n", "fatal: not a git repository\r\nhint: x\n"},
+       std::nullopt,
+       "git rev-parse --git-path info/exclude failed: fatal: not a git repository"},
+      {"failed without a word",
+       {Status::kFailed, {}, {}},
+       std::nullopt,
+       "git rev-parse --git-path info/exclude failed"},
+      {"timed out",
+       {Status::kTimedOut, ".git/info/exclude\n", {}},
+       std::nullopt,
+       "git rev-parse --git-path info/exclude did not finish in time"},
+      {"not started", {Status::kNotStarted, {}, {}}, std::nullopt, "git could not be started"},
+      {"not started for want of a process", Exhausted(), std::nullopt,
+       "git could not be started: no descriptor or process left", FailureKind::kExhausted},
+      {"answered something else",
+       {Status::kSucceeded, "fatal: no\n", {}},
+       std::nullopt,
+       "git named no info/exclude file"},
   };
   for (const QueryCase& c : cases) {
     const ScriptedGit git(c.result);
     const Directory directory;
     const GitWorkTree work_tree{&directory, NativeFromAscii("/src"), std::chrono::seconds(5),
                                 nullptr};
-    EXPECT_EQ(DirectoryOf(QueryExcludeDirectory(git, work_tree), c.failure), c.directory) << c.what;
+    EXPECT_EQ(QueriedDirectory(QueryExcludeDirectory(git, work_tree), c), c.directory) << c.what;
     EXPECT_EQ(
         git.calls,
         std::vector<std::string>{"rev-parse --git-path info/exclude GIT_CEILING_DIRECTORIES=/src"})
@@ -113,7 +136,8 @@ TEST(QueryExcludeDirectory, AsksGitOnceUnderTheCeiling) {
 TEST(QueryExcludeDirectory, NotAskedWithoutACeiling) {
   const ScriptedGit git({ChildResult::Status::kSucceeded, ".git/info/exclude\n", {}});
   const Directory directory;
-  EXPECT_EQ(DirectoryOf(QueryExcludeDirectory(git, GitWorkTree{&directory, std::nullopt})),
+  const QueryCase c{"no ceiling", {}, std::nullopt, "git is not run here: no ceiling"};
+  EXPECT_EQ(QueriedDirectory(QueryExcludeDirectory(git, GitWorkTree{&directory, std::nullopt}), c),
             std::nullopt);
   EXPECT_TRUE(git.calls.empty());
 }

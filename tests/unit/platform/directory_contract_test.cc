@@ -37,6 +37,24 @@ TEST(ListSubdirectories, ListsDirectoriesOnlyAndSeesTheGitEntry) {
   EXPECT_EQ(empty->git_entry, Listing::GitEntry::kAbsent);
 }
 
+TEST(ListSubdirectories, NamesWhatLooksLikeALeftoverTemporary) {
+  TempDir dir;
+  dir.WriteFile("version.h", "x");
+  dir.WriteFile("version.h.verstamp-12.tmp", "x");
+  dir.WriteFile("out.rc.verstamp-12-2.tmp", "x");
+  dir.WriteFile("notes.tmp", "x");
+  // A directory of that name is walked as any other.
+  dir.MakeDirectory("folder.verstamp-12.tmp");
+  const Result<Listing> listed = ListSubdirectories(OpenedRoot(dir.path()));
+  ASSERT_TRUE(listed.has_value()) << listed.error().reason;
+  std::vector<NativeString> leftovers = listed->leftover_temporaries;
+  std::sort(leftovers.begin(), leftovers.end());
+  EXPECT_EQ(leftovers, (std::vector<NativeString>{Native("out.rc.verstamp-12-2.tmp"),
+                                                  Native("version.h.verstamp-12.tmp")}));
+  EXPECT_EQ(SubdirectoryNames(*listed),
+            std::vector<NativeString>{Native("folder.verstamp-12.tmp")});
+}
+
 TEST(OpenDirectory, RefusesWhatIsNoDirectory) {
   TempDir dir;
   dir.WriteFile("file", "x");

@@ -1,8 +1,10 @@
 // What platform/file.h promises, checked on every platform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/directory.h"
 #include "platform/file.h"
@@ -56,6 +58,61 @@ TEST_F(FileTest, InspectionHoldsWhatTheFileHoldsNotTheLimit) {
   }
   // A limit below the file's size still cuts it there.
   EXPECT_EQ(InspectFile(directory_, Native("large.h"), 65537).head, bytes.substr(0, 65537));
+}
+
+TEST_F(FileTest, AReadOnlyFileIsReadButNeverReplaced) {
+  dir_.WriteFile("read-only.h", "0123456789");
+  dir_.MakeReadOnly("read-only.h");
+  // Whoever runs the test, root included.
+  const ExistingFile to_replace = InspectFile(directory_, Native("read-only.h"), 4);
+  EXPECT_EQ(to_replace.kind, ExistingFile::Kind::kRefused);
+  EXPECT_EQ(to_replace.reason, Native("read-only"));
+  const ExistingFile to_read = InspectFileToRead(directory_, Native("read-only.h"), 4);
+  EXPECT_EQ(to_read.kind, ExistingFile::Kind::kReadable);
+  EXPECT_EQ(to_read.head, "0123");
+  // Reading alone refuses what is no file all the same.
+  EXPECT_EQ(InspectFileToRead(directory_, Native("missing.h"), 4).kind,
+            ExistingFile::Kind::kMissing);
+  dir_.MakeDirectory("directory.h");
+  EXPECT_EQ(InspectFileToRead(directory_, Native("directory.h"), 4).kind,
+            ExistingFile::Kind::kRefused);
+}
+
+TEST_F(FileTest, AFailedReplacementSaysWhy) {
+  dir_.MakeDirectory("directory.h");
+  NativeString reason;
+  EXPECT_EQ(WriteReplacement(directory_, Native("directory.h"), "x", ExistingFile{}, std::nullopt,
+                             &reason),
+            WriteOutcome::kNotWritten);
+  EXPECT_NE(reason, NativeString());
+  EXPECT_EQ(dir_.Names(), std::vector<NativeString>{Native("directory.h")});
+}
+
+// What a killed run left is removed; what a run still writing holds, and
+// whatever only looks like it, stays.
+TEST_F(FileTest, RemovesOnlyTemporariesWhoseWriterEnded) {
+  const std::string ended = std::to_string(kNoProcess);
+  const std::string running = std::to_string(ThisProcess());
+  const std::vector<std::string> removed = {"version.h.verstamp-" + ended + ".tmp",
+                                            "out.rc.verstamp-" + ended + "-3.tmp"};
+  const std::vector<std::string> kept_files = {"version.h.verstamp-" + running + ".tmp",
+                                               "version.h.verstamp-" + ended + ".tmp.old",
+                                               "version.h.verstamp-x.tmp", "version.h"};
+  const std::string folder = "folder.verstamp-" + ended + ".tmp";
+  std::vector<NativeString> names;
+  for (const std::vector<std::string>* list : {&removed, &kept_files}) {
+    for (const std::string& name : *list) {
+      dir_.WriteFile(name, "left");
+      names.push_back(Native(name));
+    }
+  }
+  dir_.MakeDirectory(folder);
+  names.push_back(Native(folder));
+  EXPECT_EQ(RemoveLeftoverTemporaries(directory_, names), removed.size());
+  std::vector<NativeString> expected = {Native(folder)};
+  for (const std::string& name : kept_files) expected.push_back(Native(name));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dir_.Names(), expected);
 }
 
 TEST_F(FileTest, GivesTheTimesItIsAsked) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ class TempDir {
 
   void MakeDirectory(std::string_view relative) const;
   void WriteFile(std::string_view relative, std::string_view bytes) const;
+  // Marks a file read-only: no write permission for anyone on POSIX, the
+  // read-only attribute on Windows.
+  void MakeReadOnly(std::string_view relative) const;
   // A file the platform would start as a program: executable on POSIX; on
   // Windows `relative` should end in ".EXE".
   void WriteProgram(std::string_view relative) const;
@@ -50,6 +54,13 @@ class TempDir {
  private:
   NativeString path_;
 };
+
+// This process's number, as the system gives it.
+std::uint64_t ThisProcess();
+
+// A number no process of the system has: beyond the largest Linux gives
+// (2^22), and no multiple of four, as every Windows process number is.
+inline constexpr std::uint64_t kNoProcess = 4194311;
 
 // `path` opened as a walk's root. When it cannot be, a check fails with the
 // path and the system's reason, and a closed Directory stands in.

@@ -1,6 +1,7 @@
 // What platform/file.h promises that the POSIX layer keeps in ways of its
 // own: links, FIFOs and mode bits.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <future>
+#include <string>
 
 #include "platform/directory.h"
 #include "platform/file.h"
@@ -42,6 +44,34 @@ TEST_F(PosixFileTest, InspectionRefusesLinksAndFifosWithoutFollowingOrWaiting) {
     EXPECT_EQ(existing.head, "") << name;
   }
   EXPECT_EQ(dir_.ReadFile("target.h"), "target");
+}
+
+TEST_F(PosixFileTest, ATemporaryItsWriterHoldsLockedStays) {
+  // A writer of another PID namespace, whose number means nothing here:
+  // only its lock tells that it still writes.
+  const std::string name = "version.h.verstamp-" + std::to_string(kNoProcess) + ".tmp";
+  dir_.WriteFile(name, "being written");
+  const int writer = open((dir_ / name).c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
+  EXPECT_EQ(RemoveLeftoverTemporaries(directory_, {Native(name)}), 0u);
+  EXPECT_EQ(dir_.ReadFile(name), "being written");
+  close(writer);
+  EXPECT_EQ(RemoveLeftoverTemporaries(directory_, {Native(name)}), 1u);
+  EXPECT_EQ(dir_.Names(), std::vector<NativeString>{});
+}
+
+TEST_F(PosixFileTest, AReplacementAsRootKeepsTheOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  dir_.WriteFile("owned.h", "old");
+  ASSERT_EQ(chown((dir_ / "owned.h").c_str(), 4321, 4322), 0);
+  EXPECT_EQ(WriteReplacement(directory_, Native("owned.h"), "new",
+                             InspectFile(directory_, Native("owned.h"), 64), std::nullopt),
+            WriteOutcome::kWritten);
+  struct stat info {};
+  ASSERT_EQ(stat((dir_ / "owned.h").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 4321u);
+  EXPECT_EQ(info.st_gid, 4322u);
 }
 
 TEST_F(PosixFileTest, AReplacementKeepsTheModeBitsOfWhatItReplaces) {

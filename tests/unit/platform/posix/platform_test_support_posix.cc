@@ -70,6 +70,12 @@ void TempDir::WriteFile(std::string_view relative, std::string_view bytes) const
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+void TempDir::MakeReadOnly(std::string_view relative) const {
+  chmod((*this / relative).c_str(), 0444);
+}
+
+std::uint64_t ThisProcess() { return static_cast<std::uint64_t>(getpid()); }
+
 void TempDir::WriteProgram(std::string_view relative) const {
   WriteFile(relative, "#!/bin/sh\nexit 0\n");
   chmod((*this / relative).c_str(), 0755);

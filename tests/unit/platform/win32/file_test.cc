@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/directory.h"
 #include "platform/file.h"
@@ -29,6 +31,21 @@ TEST_F(Win32FileTest, InspectionRefusesAReadOnlyFile) {
   dir_.WriteFile("read-only.h", "kept");
   SetFileAttributesW((dir_ / "read-only.h").c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(InspectFile(directory_, L"read-only.h", 4).kind, ExistingFile::Kind::kRefused);
+}
+
+TEST_F(Win32FileTest, ATemporaryItsWriterHoldsOpenStays) {
+  // Held as a writer holds its temporary file: sharing deletion only. Its
+  // number is no process's, as a writer's of another machine is not.
+  const std::wstring name = L"version.h.verstamp-" + std::to_wstring(kNoProcess) + L".tmp";
+  const HANDLE writer = CreateFileW(
+      (dir_ / ("version.h.verstamp-" + std::to_string(kNoProcess) + ".tmp")).c_str(), GENERIC_WRITE,
+      FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(RemoveLeftoverTemporaries(directory_, {name}), 0u);
+  CloseHandle(writer);
+  EXPECT_EQ(dir_.Names(), std::vector<std::wstring>{name});
+  EXPECT_EQ(RemoveLeftoverTemporaries(directory_, {name}), 1u);
+  EXPECT_EQ(dir_.Names(), std::vector<std::wstring>{});
 }
 
 TEST_F(Win32FileTest, RefusesAFileHeldOpenByAnother) {

@@ -66,6 +66,12 @@ void TempDir::WriteFile(std::string_view relative, std::string_view bytes) const
   CloseHandle(file);
 }
 
+void TempDir::MakeReadOnly(std::string_view relative) const {
+  SetFileAttributesW((*this / relative).c_str(), FILE_ATTRIBUTE_READONLY);
+}
+
+std::uint64_t ThisProcess() { return GetCurrentProcessId(); }
+
 void TempDir::WriteProgram(std::string_view relative) const { WriteFile(relative, "program"); }
 
 std::string TempDir::ReadFile(std::string_view relative) const {
