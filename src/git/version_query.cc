@@ -3,6 +3,8 @@
 #include <array>
 
 #include "git/git_environment.h"
+#include "git/git_safety.h"
+#include "git/own_filter.h"
 #include "git/version_line.h"
 #include "util/epoch_seconds.h"
 #include "util/utf8.h"
@@ -88,15 +90,56 @@ SystemGit::SystemGit() {
     refused_ = std::move(path);
     return;
   }
-  program_ = Program{std::move(*path), EnvironmentWithout(kGitVariablesRemoved)};
+  std::vector<std::string_view> removed(kGitVariablesRemoved.begin(), kGitVariablesRemoved.end());
+  removed.insert(removed.end(), kGitVariablesReplaced.begin(), kGitVariablesReplaced.end());
+  std::vector<NativeString> environment = EnvironmentWithout(removed);
+  for (const std::string_view variable : kGitVariablesSet) {
+    environment.push_back(NativeFromAscii(variable));
+  }
+  safety_arguments_ = GitSafetyArguments(ArgumentFromNative(*path));
+  program_ = Program{std::move(*path), std::move(environment)};
 }
 
 ChildResult SystemGit::Run(const ChildRequest& request) const {
   // No git on the search path (or a refused one) is a command that ran and
   // printed nothing.
   if (!program_) return ChildResult{ChildResult::Status::kFailed, {}, {}};
-  return RunProgram(*program_, request);
+  // The switches are git's own options, so they stand before the command.
+  std::vector<std::string_view> arguments(safety_arguments_.begin(), safety_arguments_.end());
+  arguments.insert(arguments.end(), request.arguments.begin(), request.arguments.end());
+  ChildRequest switched = request;
+  switched.arguments = arguments;
+  return RunProgram(*program_, switched);
 }
+
+namespace {
+
+// Whether describe --dirty may refresh the index: not where the
+// repository's own configuration names a filter program, which the refresh
+// would run on a tracked file whose time has changed. Turning the filter
+// off would change what git compares, so the repository gets no version.
+bool MayRefresh(const GitRunner& git, const GitWorkTree& work_tree, VersionAnswer& answer) {
+  const ChildResult result =
+      RunGitInWorkTree(git, work_tree, kFilterProgramsQuery, ErrorOutput::kDiscard);
+  switch (result.status) {
+    case ChildResult::Status::kNotStarted:
+      ++answer.runs_not_started;
+      return false;
+    case ChildResult::Status::kTimedOut:
+      answer.timed_out = true;
+      return false;
+    case ChildResult::Status::kFailed:  // none set: git config exits with 1
+    case ChildResult::Status::kSucceeded:
+      break;
+  }
+  const OwnFilter own =
+      OwnFilterFromList(result.first_line, result.first_line.size() >= kFirstLineByteLimit);
+  if (own.setting) answer.own_filter = *own.setting;
+  if (own.unknown) answer.own_filter = std::string();
+  return !answer.own_filter;
+}
+
+}  // namespace
 
 VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
                            const DescribeSettings& describe) {
@@ -105,6 +148,7 @@ VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
     answer.no_ceiling = true;
     return answer;
   }
+  if (describe.dirty && !MayRefresh(git, work_tree, answer)) return answer;
   std::vector<std::string_view> arguments(kDescribe.begin(), kDescribe.end());
   if (describe.dirty) arguments.insert(arguments.end(), kDirtyOrHash.begin(), kDirtyOrHash.end());
   arguments.insert(arguments.end(), describe.tag_options.begin(), describe.tag_options.end());

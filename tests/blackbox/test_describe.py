@@ -154,7 +154,12 @@ class DescribeArguments(StandInTree):
         repo = self.fake_repo("app", describe=b"v1-0-gabc1234\n")
         self.stamp("--exclude", "a b", "--dirty", "--match", "-x", "--first-parent", self.root,
                    "--match=", env=self.env)
-        self.assertEqual(self.calls(), [f"{repo.decode()}|describe --tags --long --dirty --always "
+        # First the filter programs of the repository's own configuration,
+        # which the refresh of --dirty would run.
+        self.assertEqual(self.calls(), [f"{repo.decode()}|config --includes --show-scope "
+                                        "--name-only -z --get-regexp "
+                                        "^filter\\..*\\.(clean|process)$",
+                                        f"{repo.decode()}|describe --tags --long --dirty --always "
                                         "--exclude=a b --match=-x --first-parent --match="])
 
     def test_a_pattern_option_without_its_pattern(self):

@@ -9,7 +9,7 @@ import shutil
 import subprocess
 import unittest
 
-from harness import EOL, ON_WINDOWS, REAL_GIT, Tree, windows_path
+from harness import EOL, ON_WINDOWS, REAL_GIT, STAND_IN_GIT, Tree, windows_path
 
 WINDOWS_GIT = os.environ.get("VERSTAMP_WINDOWS_GIT")
 NOT_A_REPOSITORY = b"fatal: not a git repository (or any of the parent directories): .git\n"
@@ -191,6 +191,101 @@ class RealWindowsGit(Tree):
         # The fixed clock, read in that zone.
         self.assertIn('#define BUILD_DATE _T("2025-03-20")\r\n',
                       self.read(os.path.join(broken, b"version.h")).decode("utf-16-le"))
+
+
+@unittest.skipUnless(ON_WINDOWS, "Windows build only: runs a Windows git under Wine")
+@unittest.skipUnless(WINDOWS_GIT, "VERSTAMP_WINDOWS_GIT is not set: no real Windows git.exe "
+                     "to run the real-git suite with")
+class RepositoryOwnPrograms(RealWindowsGit):
+    """What a repository's own configuration names never runs; what the
+    user's own names still does. Each planted program is a copy of the
+    stand-in git.exe, which logs every start to STAND_IN_LOG."""
+
+    def setUp(self):
+        super().setUp()
+        self.log = os.path.join(self.tmp, "started.log")
+        self.env = {"STAND_IN_LOG": windows_path(self.log).decode()}
+
+    def plant(self, directory, name):
+        """A program that logs its start, in `directory`; its Windows path
+        with forward slashes, which git starts without a shell."""
+        os.makedirs(directory, exist_ok=True)
+        path = os.path.join(directory, name.encode())
+        shutil.copy(STAND_IN_GIT, path)
+        return windows_path(path).decode()
+
+    def started(self):
+        """The programs that were started, by file name."""
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8") as f:
+            return sorted({line.rsplit("|", 1)[1].replace("\\", "/").rsplit("/", 1)[1]
+                           for line in f.read().splitlines()})
+
+    def with_changed_file(self, name, attributes=None):
+        """A tagged repository whose tracked file's time differs from the
+        index, so that --dirty refreshes it."""
+        repo = self.make_repo(name, commits=2, tag="v1.0")
+        if attributes:
+            with open(os.path.join(repo, b".gitattributes"), "w") as f:
+                f.write(attributes)
+        with open(os.path.join(repo, b"tracked.txt"), "w") as f:
+            f.write("committed\n")
+        self.git(repo, "add", ".")
+        self.commit(repo, 3, record=False)
+        return repo
+
+    def touch(self, repo):
+        os.utime(os.path.join(repo, b"tracked.txt"), (1_000_000_000, 1_000_000_000))
+
+    def test_programs_of_the_repository_never_run(self):
+        fsmonitor = self.with_changed_file("fsmonitor")
+        self.git(fsmonitor, "config", "core.fsmonitor", self.plant(fsmonitor, "fsmonitor.exe"))
+        hook = self.with_changed_file("hook")
+        self.plant(os.path.join(hook, b".git", b"hooks"), "post-index-change.exe")
+        own = self.with_changed_file("own-filter", attributes="* filter=evil\n")
+        self.git(own, "config", "filter.evil.clean", self.plant(own, "clean.exe"))
+        # The user's own filter: their global configuration.
+        users = self.with_changed_file("user-filter", attributes="* filter=user\n")
+        global_config = os.path.join(self.tmp, "global.gitconfig")
+        with open(global_config, "w") as f:
+            f.write(f'[filter "user"]\n\tclean = {self.plant(self.tmp.encode(), "user.exe")}\n')
+        partial = self.make_repo("partial", commits=4, tag="v2.0")
+        for key, value in (("core.repositoryformatversion", "1"),
+                           ("extensions.partialClone", "origin"),
+                           ("remote.origin.url", "ssh://example.invalid/repo.git"),
+                           ("remote.origin.promisor", "true"),
+                           ("remote.origin.fetch", "+refs/heads/*:refs/remotes/origin/*"),
+                           ("core.sshCommand", self.plant(partial, "ssh.exe"))):
+            self.git(partial, "config", key, value)
+        middle = self.git(partial, "rev-parse", "HEAD~2")
+        os.remove(os.path.join(partial, b".git", b"objects", middle[:2].encode(),
+                               middle[2:].encode()))
+        for repo in (fsmonitor, hook, own, users):
+            self.touch(repo)
+        versions = {repo: b"v1.0-2-g" + self.git(repo, "rev-parse", "--short", "HEAD").encode()
+                    for repo in (fsmonitor, hook, users)}
+
+        status, out, err = self.run_verstamp(
+            ["-j", "1", "--dirty", self.root],
+            env={**self.env, "GIT_CONFIG_GLOBAL": windows_path(global_config).decode()})
+        self.assertEqual(self.started(), ["user.exe"], err)
+        for repo, version in versions.items():
+            self.assertIn(self.line(version, repo), out)
+        self.assertIn(self.line(b"git ERROR", own), out)
+        self.assertIn(b"verstamp: git is not run with --dirty in " + windows_path(own) +
+                      b": its own configuration sets filter.evil.clean, a program git would run",
+                      err)
+        self.assertNoHeaders(own)
+
+        # Without --dirty, and with --commit-time where HEAD's commit is
+        # gone too, the partial clone still fetches nothing.
+        os.remove(self.log)
+        head = self.git(partial, "rev-parse", "HEAD")
+        os.remove(os.path.join(partial, b".git", b"objects", head[:2].encode(), head[2:].encode()))
+        self.run_verstamp(["-j", "1", "--commit-time", "--include-root", self.path("partial")],
+                          env=self.env)
+        self.assertEqual(self.started(), [])
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,11 +17,15 @@ ChildResult Answer(Status status, std::string first_line = "", std::string error
   return ChildResult{status, std::move(first_line), std::move(errors)};
 }
 
-// Answers describe and rev-parse from a script and records what it was asked.
+// Answers describe, rev-parse and config from a script and records what it
+// was asked; config finds no setting unless told.
 class ScriptedGit final : public GitRunner {
  public:
-  ScriptedGit(ChildResult describe, ChildResult rev_parse)
-      : describe_(std::move(describe)), rev_parse_(std::move(rev_parse)) {}
+  ScriptedGit(ChildResult describe, ChildResult rev_parse,
+              ChildResult config = ChildResult{ChildResult::Status::kFailed, {}, {}})
+      : describe_(std::move(describe)),
+        rev_parse_(std::move(rev_parse)),
+        config_(std::move(config)) {}
 
   ChildResult Run(const ChildRequest& request) const override {
     std::string call;
@@ -31,7 +36,10 @@ class ScriptedGit final : public GitRunner {
     }
     call.append(" ").append(std::to_string(request.time_limit.count()));
     calls.push_back(call);
-    ChildResult result = request.arguments.front() == "describe" ? describe_ : rev_parse_;
+    const std::string_view command = request.arguments.front();
+    ChildResult result = command == "describe" ? describe_
+                         : command == "config" ? config_
+                                               : rev_parse_;
     // As RunProgram does: error output that is not captured is not kept.
     if (request.error_output == ErrorOutput::kDiscard) result.error_output.clear();
     return result;
@@ -42,7 +50,12 @@ class ScriptedGit final : public GitRunner {
  private:
   ChildResult describe_;
   ChildResult rev_parse_;
+  ChildResult config_;
 };
+
+constexpr const char* kFilterQuery =
+    "config --includes --show-scope --name-only -z --get-regexp ^filter\\..*\\.(clean|process)$ "
+    "2>null GIT_CEILING_DIRECTORIES=/src 5000";
 
 // The version a case expects: nullptr where git gave none.
 Result<Text> ExpectedVersion(const char16_t* version) {
@@ -240,11 +253,52 @@ TEST(QueryVersion, DirtyAsksDescribeForTheMarkAndTheHashInOneRun) {
         settings);
     EXPECT_EQ(answer.version, ExpectedVersion(c.version)) << c.name;
     EXPECT_EQ(answer.git_errors, c.git_errors) << c.name;
-    ASSERT_EQ(git.calls.size(), c.asks_rev_parse ? 2U : 1U) << c.name;
-    EXPECT_EQ(git.calls[0],
+    ASSERT_EQ(git.calls.size(), c.asks_rev_parse ? 3U : 2U) << c.name;
+    EXPECT_EQ(git.calls[0], kFilterQuery) << c.name;
+    EXPECT_EQ(git.calls[1],
               "describe --tags --long --dirty --always --match=v* --first-parent 2>captured "
               "GIT_CEILING_DIRECTORIES=/src 5000")
         << c.name;
+  }
+}
+
+TEST(QueryVersion, DirtyIsNotAskedWhereTheRepositoryNamesAFilterProgram) {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    ChildResult config;
+    std::optional<std::string> own_filter;
+    int runs_not_started;
+    bool timed_out;
+  } cases[] = {
+      {"none set", Answer(Status::kFailed), std::nullopt, 0, false},
+      {"the user's own", Answer(Status::kSucceeded, "global\0filter.lfs.process\0"s), std::nullopt,
+       0, false},
+      {"the repository's own",
+       Answer(Status::kSucceeded,
+              "global\0filter.lfs.clean\0local\0"
+              "filter.evil.clean\0"s),
+       "filter.evil.clean", 0, false},
+      {"a worktree's own", Answer(Status::kSucceeded, "worktree\0filter.a b.process\0"s),
+       "filter.a b.process", 0, false},
+      {"cut before the end", Answer(Status::kSucceeded, std::string(kFirstLineByteLimit, 'x')), "",
+       0, false},
+      {"not started", Answer(Status::kNotStarted), std::nullopt, 1, false},
+      {"timed out", Answer(Status::kTimedOut), std::nullopt, 0, true},
+  };
+  const Directory directory;
+  for (const auto& c : cases) {
+    const ScriptedGit git(Answer(Status::kSucceeded, "v1.2-5-gabc1234\n"), {}, c.config);
+    const VersionAnswer answer = QueryVersion(
+        git, GitWorkTree{&directory, NativeFromAscii("/src"), std::chrono::milliseconds(5000)},
+        DescribeSettings{true, {}});
+    const bool described = !c.own_filter && c.runs_not_started == 0 && !c.timed_out;
+    EXPECT_EQ(answer.version, ExpectedVersion(described ? u"v1.2-5-gabc1234" : nullptr)) << c.name;
+    EXPECT_EQ(answer.own_filter, c.own_filter) << c.name;
+    EXPECT_EQ(answer.runs_not_started, c.runs_not_started) << c.name;
+    EXPECT_EQ(answer.timed_out, c.timed_out) << c.name;
+    EXPECT_EQ(git.calls.size(), described ? 2U : 1U) << c.name;
+    EXPECT_EQ(git.calls[0], kFilterQuery) << c.name;
   }
 }
 
