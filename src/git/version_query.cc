@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "git/describe_failure.h"
 #include "git/git_environment.h"
 #include "git/git_safety.h"
 #include "git/own_filter.h"
@@ -152,24 +153,43 @@ VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
   std::vector<std::string_view> arguments(kDescribe.begin(), kDescribe.end());
   if (describe.dirty) arguments.insert(arguments.end(), kDirtyOrHash.begin(), kDirtyOrHash.end());
   arguments.insert(arguments.end(), describe.tag_options.begin(), describe.tag_options.end());
-  // With --always describe fails only when HEAD cannot be described at all,
-  // and then says why; without it, a repository without tags fails too, and
-  // that is no news.
-  const ErrorOutput describe_errors =
-      describe.dirty ? ErrorOutput::kCapture : ErrorOutput::kDiscard;
-  if (std::optional<Text> described =
-          ReadFirstLine(git, work_tree, arguments, describe_errors, answer)) {
+  // Its error output is kept to tell git's "no tag" from other failures.
+  const std::size_t errors_before = answer.git_errors.size();
+  const int not_started_before = answer.runs_not_started;
+  std::optional<Text> described =
+      ReadFirstLine(git, work_tree, arguments, ErrorOutput::kCapture, answer);
+  const std::string_view describe_errors =
+      std::string_view(answer.git_errors).substr(errors_before);
+  if (described) {
+    if (describe.dirty) {
+      // With --always a hash alone is describe's answer where it found no
+      // tag; with a complaint beside it (an object of the history it could
+      // not read), the tag may be there all the same.
+      if (IsHashOnly(*described) && !describe_errors.empty()) return answer;
+      answer.version = std::move(*described);
+      ShortenHashOnlyAnswer(git, work_tree, answer);
+      return answer;
+    }
+    // What a describe that found its tag says besides is no news.
+    answer.git_errors.resize(errors_before);
     answer.version = std::move(*described);
-    if (describe.dirty) ShortenHashOnlyAnswer(git, work_tree, answer);
     return answer;
   }
   // A git that did not finish is not asked again: the second query would
   // most likely hang the same way, doubling the wait.
   if (answer.timed_out) return answer;
-  // A commit hash alone could not say whether the tree is modified.
+  // With --always describe fails only when HEAD cannot be described at all,
+  // and says why; a commit hash alone could not say whether the tree is
+  // modified.
   if (describe.dirty) return answer;
-  // Without tags describe fails; the commit hash stands in. Its error
-  // output is shown with the repository's line.
+  // The hash stands in only where git says that no tag describes HEAD;
+  // any other failure gives no version, and what git said is shown. A
+  // describe that could not be started said nothing: the hash is asked for
+  // as before, and the line shows git_ERROR.
+  const bool describe_ran = answer.runs_not_started == not_started_before;
+  if (describe_ran && !SaysNoTag(describe_errors)) return answer;
+  answer.git_errors.resize(errors_before);
+  // The commit hash's error output is shown with the repository's line.
   if (const std::optional<Text> hash =
           ReadFirstLine(git, work_tree, kRevParse, ErrorOutput::kCapture, answer)) {
     answer.version = AbbreviatedHash(*hash);

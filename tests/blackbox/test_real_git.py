@@ -15,10 +15,21 @@ WINDOWS_GIT = os.environ.get("VERSTAMP_WINDOWS_GIT")
 NOT_A_REPOSITORY = b"fatal: not a git repository (or any of the parent directories): .git\n"
 
 
-@unittest.skipUnless(ON_WINDOWS, "Windows build only: runs a Windows git under Wine")
-@unittest.skipUnless(WINDOWS_GIT, "VERSTAMP_WINDOWS_GIT is not set: no real Windows git.exe "
-                     "to run the real-git suite with")
-class RealWindowsGit(Tree):
+WINDOWS_GIT_ONLY = (
+    unittest.skipUnless(ON_WINDOWS, "Windows build only: runs a Windows git under Wine"),
+    unittest.skipUnless(WINDOWS_GIT, "VERSTAMP_WINDOWS_GIT is not set: no real Windows git.exe "
+                        "to run the real-git suite with"))
+
+
+def windows_git_only(case):
+    for skip in WINDOWS_GIT_ONLY:
+        case = skip(case)
+    return case
+
+
+class WindowsGitTree(Tree):
+    """A tree whose runs find the real Windows git on their search path."""
+
     def setUp(self):
         super().setUp()
         # git reads its own name: it must be git.exe, in a folder of its own
@@ -45,6 +56,9 @@ class RealWindowsGit(Tree):
             return described.stdout.strip()
         return self.git(repo, "rev-parse", "HEAD")[:7].encode()
 
+
+@windows_git_only
+class RealWindowsGit(WindowsGitTree):
     def headers_of(self, repos):
         return {repo: (self.read(os.path.join(repo, b"version.h")),
                        self.read(os.path.join(repo, b"version_mb.h"))) for repo in repos}
@@ -171,6 +185,30 @@ class RealWindowsGit(Tree):
                                              + windows_path(foreign) + b"'\n"), complaint)
         self.assertNoHeaders(foreign)
 
+    def test_only_no_tag_lets_the_hash_stand_in(self):
+        broken = self.make_repo("broken", commits=4, tag="v1.0")
+        middle = self.git(broken, "rev-parse", "HEAD~2")
+        os.remove(os.path.join(broken, b".git", b"objects", middle[:2].encode(),
+                               middle[2:].encode()))
+        untagged = self.make_repo("untagged", commits=2)
+        status, merged = self.run_merged(["-j", "1", "--strict", self.root])
+        self.assertEqual(status, 1, merged)
+        hash_line = self.line(self.git(untagged, "rev-parse", "HEAD")[:7].encode(), untagged)
+        error_line = self.line(b"git ERROR", broken)
+        complaint = f"error: Could not read {middle}\n".encode()
+        # git's words just before the line they belong to; none for the
+        # untagged repository.
+        expected = {"broken": complaint, "untagged": b""}
+        at = 0
+        for name in self.listing(self.root):
+            line = error_line if name == "broken" else hash_line
+            found = merged.index(line, at)
+            self.assertIn(expected[name], merged[at:found])
+            if not expected[name]:
+                self.assertEqual(merged[at:found], b"", name)
+            at = found + len(line)
+        self.assertNoHeaders(broken)
+
     def test_commit_time_as_the_real_git_gives_it(self):
         # Commit 6 of the fixture is 2024-01-06 10:00 UTC, already 7 January
         # in the zone the run is given.
@@ -193,10 +231,8 @@ class RealWindowsGit(Tree):
                       self.read(os.path.join(broken, b"version.h")).decode("utf-16-le"))
 
 
-@unittest.skipUnless(ON_WINDOWS, "Windows build only: runs a Windows git under Wine")
-@unittest.skipUnless(WINDOWS_GIT, "VERSTAMP_WINDOWS_GIT is not set: no real Windows git.exe "
-                     "to run the real-git suite with")
-class RepositoryOwnPrograms(RealWindowsGit):
+@windows_git_only
+class RepositoryOwnPrograms(WindowsGitTree):
     """What a repository's own configuration names never runs; what the
     user's own names still does. Each planted program is a copy of the
     stand-in git.exe, which logs every start to STAND_IN_LOG."""
