@@ -279,6 +279,10 @@ class RepositoryOwnPrograms(WindowsGitTree):
         self.git(fsmonitor, "config", "core.fsmonitor", self.plant(fsmonitor, "fsmonitor.exe"))
         hook = self.with_changed_file("hook")
         self.plant(os.path.join(hook, b".git", b"hooks"), "post-index-change.exe")
+        # git 2.55 also runs hooks its configuration names for an event.
+        named = self.with_changed_file("named-hook")
+        self.git(named, "config", "hook.planted.command", self.plant(named, "named-hook.exe"))
+        self.git(named, "config", "hook.planted.event", "post-index-change")
         own = self.with_changed_file("own-filter", attributes="* filter=evil\n")
         self.git(own, "config", "filter.evil.clean", self.plant(own, "clean.exe"))
         # The user's own filter: their global configuration.
@@ -297,10 +301,10 @@ class RepositoryOwnPrograms(WindowsGitTree):
         middle = self.git(partial, "rev-parse", "HEAD~2")
         os.remove(os.path.join(partial, b".git", b"objects", middle[:2].encode(),
                                middle[2:].encode()))
-        for repo in (fsmonitor, hook, own, users):
+        for repo in (fsmonitor, hook, named, own, users):
             self.touch(repo)
         versions = {repo: b"v1.0-2-g" + self.git(repo, "rev-parse", "--short", "HEAD").encode()
-                    for repo in (fsmonitor, hook, users)}
+                    for repo in (fsmonitor, hook, named, users)}
 
         status, out, err = self.run_verstamp(
             ["-j", "1", "--dirty", self.root],
