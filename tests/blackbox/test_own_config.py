@@ -77,6 +77,29 @@ class PlantedPrograms(Tree):
         self.assertEqual((status, sorted(out.splitlines())), (0, sorted(expected.splitlines())),
                          err)
 
+    @NATIVE_GIT
+    def test_hooks_of_a_submodule_never_run(self):
+        # describe --dirty in the superproject runs git status in each
+        # populated submodule: the switches reach it too.
+        source = self.make_repo(os.path.join(self.tmp, "source").encode(), commits=1)
+        with open(os.path.join(source, b"tracked.txt"), "w") as f:
+            f.write("committed\n")
+        self.git(source, "add", ".")
+        self.commit(source, 2, record=False)
+        outer = self.make_repo("outer", commits=2, tag="v1.0")
+        self.git(outer, "-c", "protocol.file.allow=always", "submodule", "add", "-q",
+                 source.decode(), "sub")
+        self.commit(outer, 3, record=False)
+        submodule = os.path.join(outer, b"sub")
+        git_dir = self.git(submodule, "rev-parse", "--absolute-git-dir").encode()
+        self.git(submodule, "config", "core.fsmonitor", self.plant(outer, "fsmonitor"))
+        self.hook(submodule, os.path.join(git_dir, b"hooks"))
+        os.utime(os.path.join(submodule, b"tracked.txt"), (1_000_000_000, 1_000_000_000))
+        status, out, err = self.run_verstamp(["-j", "1", "--dirty", self.root])
+        self.assertEqual(self.ran(), [])
+        self.assertEqual(status, 0, err)
+        self.assertIn(self.line(self.described(outer, "--dirty"), outer), out)
+
     def hook(self, repo, directory):
         """A post-index-change hook in `directory` of `repo`; {"_": that
         directory's absolute path}."""
