@@ -5,6 +5,7 @@
 #include "git/describe_failure.h"
 #include "git/git_environment.h"
 #include "git/git_safety.h"
+#include "git/own_config_text.h"
 #include "git/own_filter.h"
 #include "git/version_line.h"
 #include "util/epoch_seconds.h"
@@ -119,7 +120,10 @@ namespace {
 // repository's own configuration names a filter program, which the refresh
 // would run on a tracked file whose time has changed. Turning the filter
 // off would change what git compares, so the repository gets no version.
+// git is asked only where the repository's files do not show at once that
+// they set none: for most repositories that costs no git run.
 bool MayRefresh(const GitRunner& git, const GitWorkTree& work_tree, VersionAnswer& answer) {
+  if (!OwnConfigMayNameFilter(*work_tree.directory)) return true;
   const ChildResult result =
       RunGitInWorkTree(git, work_tree, kFilterProgramsQuery, ErrorOutput::kDiscard);
   switch (result.status) {

@@ -192,13 +192,20 @@ class DescribeArguments(StandInTree):
         repo = self.fake_repo("app", describe=b"v1-0-gabc1234\n")
         self.stamp("--exclude", "a b", "--dirty", "--match", "-x", "--first-parent", self.root,
                    "--match=", env=self.env)
-        # First the filter programs of the repository's own configuration,
-        # which the refresh of --dirty would run.
+        describe = ("describe --tags --long --dirty --always --exclude=a b --match=-x "
+                    "--first-parent --match=")
+        self.assertEqual(self.calls(), [f"{repo.decode()}|{describe}"])
+        # A configuration that may set a filter program is asked about
+        # first, as the refresh of --dirty would run it.
+        with open(os.path.join(repo, b".git", b"config"), "w") as f:
+            f.write('[filter "lfs"]\n\trequired = true\n')
+        os.remove(self.log)
+        self.stamp("--exclude", "a b", "--dirty", "--match", "-x", "--first-parent", self.root,
+                   "--match=", env=self.env)
         self.assertEqual(self.calls(), [f"{repo.decode()}|config --includes --show-scope "
                                         "--name-only -z --get-regexp "
                                         "^filter\\..*\\.(clean|process)$",
-                                        f"{repo.decode()}|describe --tags --long --dirty --always "
-                                        "--exclude=a b --match=-x --first-parent --match="])
+                                        f"{repo.decode()}|{describe}"])
 
     def test_a_pattern_option_without_its_pattern(self):
         for option in ("--match", "--exclude"):

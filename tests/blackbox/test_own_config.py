@@ -4,6 +4,7 @@ configuration still does what it says. Linux git here; the Windows build
 meets the same cases with a real git.exe in test_real_git."""
 
 import os
+import shutil
 import socket
 import unittest
 
@@ -118,6 +119,9 @@ class PlantedPrograms(Tree):
             ("clean", {"filter.evil.clean": "clean"}, "filter.evil.clean"),
             ("process", {"filter.evil.process": "process"}, "filter.evil.process"),
             ("included", {"include.path": include.decode()}, "filter.evil.clean"),
+            ("capitals", {"FILTER.evil.CLEAN": "capitals"}, "filter.evil.clean"),
+            # The configuration of the git directory that commondir names.
+            ("common", {}, "filter.evil.clean"),
         ]
         with open(include, "w") as f:
             f.write(f'[filter "evil"]\n\tclean = {self.path("included-clean.sh").decode()}\n')
@@ -130,6 +134,13 @@ class PlantedPrograms(Tree):
                 value = (program if key == "include.path"
                          else self.plant(repo, program, passes_input=True))
                 self.git(repo, "config", key, value)
+            if name == "common":
+                common = os.path.join(self.tmp.encode(), b"common.git")
+                shutil.copytree(os.path.join(repo, b".git"), common)
+                self.git(repo, "config", "--file", os.path.join(common, b"config").decode(),
+                         "filter.evil.clean", self.plant(repo, "common", passes_input=True))
+                with open(os.path.join(repo, b".git", b"commondir"), "wb") as f:
+                    f.write(common + b"\n")
             os.utime(os.path.join(repo, b"tracked.txt"), (1_000_000_000, 1_000_000_000))
             repos[name] = repo
         for name in os.listdir(self.markers):
