@@ -79,6 +79,15 @@ void Show(const RepositoryOutcome& outcome, const Options& options) {
     Complain(NativeFromAscii("git is not run in ") + outcome.path +
              NativeFromAscii(": its parent's path cannot be given to git as a ceiling"));
   }
+  if (const std::optional<std::string>& setting = outcome.answer.own_filter) {
+    Complain(NativeFromAscii("git is not run with --dirty in ") + outcome.path +
+             (setting->empty()
+                  ? NativeFromAscii(": the filter programs its own configuration sets cannot all "
+                                    "be read")
+                  : NativeFromAscii(": its own configuration sets ") +
+                        ConsoleTextOf(DecodeUtf8(*setting)) +
+                        NativeFromAscii(", a program git would run")));
+  }
   if (outcome.commit_time_unread) {
     Complain(outcome.path +
              NativeFromAscii(": HEAD's commit time cannot be read; the clock is used"));

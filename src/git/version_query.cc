@@ -5,7 +5,11 @@
 #include <chrono>
 #include <string>
 
+#include "git/describe_failure.h"
 #include "git/git_environment.h"
+#include "git/git_safety.h"
+#include "git/own_config_text.h"
+#include "git/own_filter.h"
 #include "git/version_line.h"
 #include "util/epoch_seconds.h"
 #include "util/utf8.h"
@@ -136,15 +140,59 @@ SystemGit::SystemGit() {
     refused_ = std::move(path);
     return;
   }
-  program_ = Program{std::move(*path), EnvironmentWithout(kGitVariablesRemoved)};
+  std::vector<std::string_view> removed(kGitVariablesRemoved.begin(), kGitVariablesRemoved.end());
+  removed.insert(removed.end(), kGitVariablesReplaced.begin(), kGitVariablesReplaced.end());
+  std::vector<NativeString> environment = EnvironmentWithout(removed);
+  for (const std::string_view variable : kGitVariablesSet) {
+    environment.push_back(NativeFromAscii(variable));
+  }
+  safety_arguments_ = GitSafetyArguments(ArgumentFromNative(*path));
+  program_ = Program{std::move(*path), std::move(environment)};
 }
 
 ChildResult SystemGit::Run(const ChildRequest& request) const {
   // No git on the search path (or a refused one) is a command that ran and
   // printed nothing.
   if (!program_) return ChildResult{ChildResult::Status::kFailed, {}, {}};
-  return RunProgram(*program_, request);
+  // The switches are git's own options, so they stand before the command.
+  std::vector<std::string_view> arguments(safety_arguments_.begin(), safety_arguments_.end());
+  arguments.insert(arguments.end(), request.arguments.begin(), request.arguments.end());
+  ChildRequest switched = request;
+  switched.arguments = arguments;
+  return RunProgram(*program_, switched);
 }
+
+namespace {
+
+// Whether describe --dirty may refresh the index: not where the
+// repository's own configuration names a filter program, which the refresh
+// would run on a tracked file whose time has changed. Turning the filter
+// off would change what git compares, so the repository gets no version.
+// git is asked only where the repository's files do not show at once that
+// they set none: for most repositories that costs no git run.
+bool MayRefresh(const GitRunner& git, const GitWorkTree& work_tree, VersionAnswer& answer) {
+  if (!OwnConfigMayNameFilter(*work_tree.directory)) return true;
+  const ChildResult result =
+      RunGitInWorkTree(git, work_tree, kFilterProgramsQuery, ErrorOutput::kDiscard);
+  switch (result.status) {
+    case ChildResult::Status::kNotStarted:
+      ++answer.runs_not_started;
+      return false;
+    case ChildResult::Status::kTimedOut:
+      answer.timed_out = true;
+      return false;
+    case ChildResult::Status::kFailed:  // none set: git config exits with 1
+    case ChildResult::Status::kSucceeded:
+      break;
+  }
+  const OwnFilter own =
+      OwnFilterFromList(result.first_line, result.first_line.size() >= kFirstLineByteLimit);
+  if (own.setting) answer.own_filter = *own.setting;
+  if (own.unknown) answer.own_filter = std::string();
+  return !answer.own_filter;
+}
+
+}  // namespace
 
 VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
                            const DescribeSettings& describe) {
@@ -159,27 +207,47 @@ VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
     answer.no_ceiling = true;
     return answer;
   }
+  if (describe.dirty && !MayRefresh(git, work_tree, answer)) return answer;
   std::vector<std::string_view> arguments(kDescribe.begin(), kDescribe.end());
   if (describe.dirty) arguments.insert(arguments.end(), kDirtyOrHash.begin(), kDirtyOrHash.end());
   arguments.insert(arguments.end(), describe.tag_options.begin(), describe.tag_options.end());
-  // With --always describe fails only when HEAD cannot be described at all,
-  // and then says why; without it, a repository without tags fails too, and
-  // that is no news.
-  const ErrorOutput describe_errors =
-      describe.dirty ? ErrorOutput::kCapture : ErrorOutput::kDiscard;
-  if (std::optional<Text> described =
-          ReadFirstLine(git, work_tree, arguments, describe_errors, answer)) {
+  // Its error output is kept to tell git's "no tag" from other failures.
+  const std::size_t errors_before = answer.git_errors.size();
+  const int not_started_before = answer.runs_not_started;
+  std::optional<Text> described =
+      ReadFirstLine(git, work_tree, arguments, ErrorOutput::kCapture, answer);
+  const std::string_view describe_errors =
+      std::string_view(answer.git_errors).substr(errors_before);
+  if (described) {
+    if (describe.dirty) {
+      // With --always a hash alone is describe's answer where it found no
+      // tag; with a complaint beside it (an object of the history it could
+      // not read), the tag may be there all the same.
+      if (IsHashOnly(*described) && !describe_errors.empty()) return answer;
+      answer.version = std::move(*described);
+      ShortenHashOnlyAnswer(git, work_tree, answer);
+      return answer;
+    }
+    // What a describe that found its tag says besides is no news.
+    answer.git_errors.resize(errors_before);
     answer.version = std::move(*described);
-    if (describe.dirty) ShortenHashOnlyAnswer(git, work_tree, answer);
     return answer;
   }
   // A git that did not finish is not asked again: the second query would
   // most likely hang the same way, doubling the wait.
   if (answer.timed_out) return answer;
-  // A commit hash alone could not say whether the tree is modified.
+  // With --always describe fails only when HEAD cannot be described at all,
+  // and says why; a commit hash alone could not say whether the tree is
+  // modified.
   if (describe.dirty) return answer;
-  // Without tags describe fails; the commit hash stands in. Its error
-  // output is shown with the repository's line.
+  // The hash stands in only where git says that no tag describes HEAD;
+  // any other failure gives no version, and what git said is shown. A
+  // describe that could not be started said nothing: the hash is asked for
+  // as before, and the line shows git_ERROR.
+  const bool describe_ran = answer.runs_not_started == not_started_before;
+  if (describe_ran && !SaysNoTag(describe_errors)) return answer;
+  answer.git_errors.resize(errors_before);
+  // The commit hash's error output is shown with the repository's line.
   if (const std::optional<Text> hash =
           ReadFirstLine(git, work_tree, kRevParse, ErrorOutput::kCapture, answer)) {
     answer.version = AbbreviatedHash(*hash);

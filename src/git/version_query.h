@@ -16,7 +16,9 @@
 namespace verstamp {
 
 // The git found once on the search path, run directly with an environment
-// that cannot point it at another repository.
+// that cannot point it at another repository, and with the switches that
+// keep a repository's own configuration from running a program or reaching
+// the network (git_safety.h) before every command.
 // A git that would run inside a command interpreter is refused: the
 // interpreter takes the programs it calls from its working directory, the
 // repository being stamped, first.
@@ -31,6 +33,7 @@ class SystemGit final : public GitRunner {
 
  private:
   std::optional<Program> program_;
+  std::vector<std::string> safety_arguments_;
   std::optional<NativeString> refused_;
 };
 
@@ -68,6 +71,10 @@ struct VersionAnswer {
   // What the commit hash query wrote to its error output, to be shown with
   // the repository's line.
   std::string git_errors;
+  // The setting of the repository's own configuration that names a filter
+  // program, for which describe --dirty was not run; empty where those
+  // settings could not all be read.
+  std::optional<std::string> own_filter;
 
   friend bool operator==(const VersionAnswer&, const VersionAnswer&) = default;
 };

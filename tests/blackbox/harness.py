@@ -42,6 +42,13 @@ _RECORDED_COMMANDS = {"describe": ["describe", "--tags", "--long"],
 
 
 
+def git_switches(git_program):
+    """The options verstamp gives every git before its command, so that
+    nothing a repository's own configuration names runs."""
+    return ["-c", "core.fsmonitor=false", "-c", f"core.hooksPath={git_program}",
+            "-c", "hook.post-index-change.enabled=false", "-c", "protocol.allow=never"]
+
+
 def answer_key(args):
     """The name under which the stand-in git.exe finds the answer recorded
     for the argument list `args`: FNV-1a (64 bits) of its UTF-8, joined by
@@ -330,13 +337,18 @@ class Tree(unittest.TestCase):
 # so that each repository can be given answers real git never prints.
 STAND_IN = r"""#!/bin/sh
 printf '%s|%s\n' "$PWD" "$*" >> "$STAND_IN_LOG"
+while [ "$1" = -c ]; do shift 2; done
 case "$1" in
   describe) answer=.git/describe ;;
   rev-parse) answer=.git/rev-parse ;;
   log) answer=.git/log ;;
   *) exit 2 ;;
 esac
-echo "stand-in error output for $1" >&2
+if [ "$1" = describe ]; then
+  echo "fatal: No names found, cannot describe anything." >&2
+else
+  echo "stand-in error output for $1" >&2
+fi
 [ -f "$answer.sleep" ] && sleep "$(($(cat "$answer.sleep") / 1000))"
 [ -f "$answer" ] || exit 128
 cat "$answer"
@@ -376,14 +388,24 @@ class StandInTree(Tree):
         return repo
 
     def calls(self):
-        """Each call as "working directory|arguments"."""
+        """Each call as "working directory|arguments", the switches every
+        git is given first (checked here) left out."""
         with open(self.log) as f:
             lines = f.read().splitlines()
         if ON_WINDOWS:
             # The stand-in.exe logs "directory|arguments|program".
-            lines = [posix_path(where) + "|" + args
-                     for where, args, _ in (line.split("|") for line in lines)]
-        return lines
+            # Arguments may hold "|" too.
+            lines = [posix_path(where) + "|" + rest.rsplit("|", 1)[0]
+                     for where, rest in (line.split("|", 1) for line in lines)]
+        hooks = (windows_path(self.git_program.encode()).decode().replace("/", "\\")
+                 if ON_WINDOWS else self.git_program)
+        switches = " ".join(git_switches(hooks)) + " "
+        calls = []
+        for line in lines:
+            where, args = line.split("|", 1)
+            self.assertTrue(args.startswith(switches), args)
+            calls.append(where + "|" + args[len(switches):])
+        return calls
 
 
 def compile_check(directory, source, wide=False, flags=()):

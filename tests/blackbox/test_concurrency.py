@@ -9,10 +9,12 @@ import unittest
 
 from harness import ON_WINDOWS, StandInTree
 
-# Answers like the suite's stand-in git, after waiting what
+# Answers like the suite's stand-in git (verstamp's leading -c switches
+# passed over), after waiting what
 # .git/<command>.sleep says (in milliseconds); rev-parse complains on its
 # error output, naming its repository.
 SLOW_GIT = r"""#!/bin/sh
+while [ "$1" = -c ]; do shift 2; done
 case "$1" in
   describe) answer=.git/describe ;;
   rev-parse) answer=.git/rev-parse ;;
@@ -50,11 +52,12 @@ class SameForEveryJobCount(StandInTree):
         self.fake_repo("repo03", "nested", describe=b"v9-1-g9999999\n")
         self.fake_repo("repo05", "sub", "deeper", describe=b"v8-1-g8888888\n")
         # No tag and no commit: describe fails, rev-parse complains.
-        self.answer(self.path("repo07"), "describe", output=b"", status=b"128")
+        no_tag = b"fatal: No names found, cannot describe anything.\n"
+        self.answer(self.path("repo07"), "describe", output=b"", status=b"128", err=no_tag)
         self.answer(self.path("repo07"), "rev-parse", output=b"HEAD\n", status=b"128",
                     err=b"fatal: ambiguous argument 'HEAD' in repo07\n")
         # No tag: the hash stands in, after a complaint.
-        self.answer(self.path("repo08"), "describe", output=b"", status=b"128")
+        self.answer(self.path("repo08"), "describe", output=b"", status=b"128", err=no_tag)
         self.answer(self.path("repo08"), "rev-parse", output=b"0123456789abcdef\n",
                     err=b"warning from repo08\n")
         # A git that hangs.

@@ -2,6 +2,7 @@
 (--match, --exclude, --first-parent), on real repositories."""
 
 import os
+import subprocess
 import time
 import unittest
 
@@ -149,13 +150,62 @@ class ChoosingTheTag(Tree):
                 self.assertEqual(self.stamp(*options, self.root), self.line(version.encode(), repo))
 
 
+class DescribeFailures(Tree):
+    """The hash stands in silently only where git says no tag describes
+    HEAD; any other failure of describe is said, and is an error."""
+
+    def run_merged(self, args):
+        """(status, standard error and output on one pipe), so that what
+        comes before a line shows."""
+        command, env = self.verstamp_command(args)
+        result = subprocess.run(command, env=env, cwd=self.tmp, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        return result.returncode, result.stdout
+
+    def test_a_history_that_cannot_be_read_to_its_tag(self):
+        repo = self.make_repo("broken", commits=4, tag="v1.0")
+        middle = self.git(repo, "rev-parse", "HEAD~2")
+        os.remove(os.path.join(repo, b".git", b"objects", middle[:2].encode(),
+                               middle[2:].encode()))
+        if ON_WINDOWS:
+            self.record_git_answers(repo, [*DESCRIBE, *DIRTY])
+        for options in ([], ["--dirty"]):
+            with self.subTest(options=options):
+                status, merged = self.run_merged(["--strict", *options, self.root])
+                self.assertEqual(status, 1, merged)
+                line = self.line(b"git ERROR", repo)
+                self.assertTrue(merged.endswith(line), merged)
+                self.assertIn(f"error: Could not read {middle}\n".encode(), merged[:-len(line)])
+                self.assertNoHeaders(repo)
+
+    def test_no_tag_is_no_news(self):
+        cases = {"untagged": {}, "no tag matches": {"tag": "rc-1"}}
+        repos = {name: self.make_repo(name, commits=2, **kwargs) for name, kwargs in cases.items()}
+        status, out, err = self.run_verstamp(["--strict", "--match=v*", self.root])
+        self.assertEqual((status, err), (0, b""))
+        for repo in repos.values():
+            self.assertIn(self.line(self.git(repo, "rev-parse", "HEAD")[:7].encode(), repo), out)
+
+
 class DescribeArguments(StandInTree):
     def test_the_arguments_git_is_given(self):
         repo = self.fake_repo("app", describe=b"v1-0-gabc1234\n")
         self.stamp("--exclude", "a b", "--dirty", "--match", "-x", "--first-parent", self.root,
                    "--match=", env=self.env)
-        self.assertEqual(self.calls(), [f"{repo.decode()}|describe --tags --long --dirty --always "
-                                        "--exclude=a b --match=-x --first-parent --match="])
+        describe = ("describe --tags --long --dirty --always --exclude=a b --match=-x "
+                    "--first-parent --match=")
+        self.assertEqual(self.calls(), [f"{repo.decode()}|{describe}"])
+        # A configuration that may set a filter program is asked about
+        # first, as the refresh of --dirty would run it.
+        with open(os.path.join(repo, b".git", b"config"), "w") as f:
+            f.write('[filter "lfs"]\n\trequired = true\n')
+        os.remove(self.log)
+        self.stamp("--exclude", "a b", "--dirty", "--match", "-x", "--first-parent", self.root,
+                   "--match=", env=self.env)
+        self.assertEqual(self.calls(), [f"{repo.decode()}|config --includes --show-scope "
+                                        "--name-only -z --get-regexp "
+                                        "^filter\\..*\\.(clean|process)$",
+                                        f"{repo.decode()}|{describe}"])
 
     def test_a_pattern_option_without_its_pattern(self):
         for option in ("--match", "--exclude"):

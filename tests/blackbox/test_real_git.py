@@ -9,16 +9,27 @@ import shutil
 import subprocess
 import unittest
 
-from harness import EOL, ON_WINDOWS, REAL_GIT, Tree, windows_path
+from harness import EOL, ON_WINDOWS, REAL_GIT, STAND_IN_GIT, Tree, windows_path
 
 WINDOWS_GIT = os.environ.get("VERSTAMP_WINDOWS_GIT")
 NOT_A_REPOSITORY = b"fatal: not a git repository (or any of the parent directories): .git\n"
 
 
-@unittest.skipUnless(ON_WINDOWS, "Windows build only: runs a Windows git under Wine")
-@unittest.skipUnless(WINDOWS_GIT, "VERSTAMP_WINDOWS_GIT is not set: no real Windows git.exe "
-                     "to run the real-git suite with")
-class RealWindowsGit(Tree):
+WINDOWS_GIT_ONLY = (
+    unittest.skipUnless(ON_WINDOWS, "Windows build only: runs a Windows git under Wine"),
+    unittest.skipUnless(WINDOWS_GIT, "VERSTAMP_WINDOWS_GIT is not set: no real Windows git.exe "
+                        "to run the real-git suite with"))
+
+
+def windows_git_only(case):
+    for skip in WINDOWS_GIT_ONLY:
+        case = skip(case)
+    return case
+
+
+class WindowsGitTree(Tree):
+    """A tree whose runs find the real Windows git on their search path."""
+
     def setUp(self):
         super().setUp()
         # git reads its own name: it must be git.exe, in a folder of its own
@@ -45,6 +56,9 @@ class RealWindowsGit(Tree):
             return described.stdout.strip()
         return self.git(repo, "rev-parse", "HEAD")[:7].encode()
 
+
+@windows_git_only
+class RealWindowsGit(WindowsGitTree):
     def headers_of(self, repos):
         return {repo: (self.read(os.path.join(repo, b"version.h")),
                        self.read(os.path.join(repo, b"version_mb.h"))) for repo in repos}
@@ -207,6 +221,30 @@ class RealWindowsGit(Tree):
                                              + windows_path(foreign) + b"'\n"), complaint)
         self.assertNoHeaders(foreign)
 
+    def test_only_no_tag_lets_the_hash_stand_in(self):
+        broken = self.make_repo("broken", commits=4, tag="v1.0")
+        middle = self.git(broken, "rev-parse", "HEAD~2")
+        os.remove(os.path.join(broken, b".git", b"objects", middle[:2].encode(),
+                               middle[2:].encode()))
+        untagged = self.make_repo("untagged", commits=2)
+        status, merged = self.run_merged(["-j", "1", "--strict", self.root])
+        self.assertEqual(status, 1, merged)
+        hash_line = self.line(self.git(untagged, "rev-parse", "HEAD")[:7].encode(), untagged)
+        error_line = self.line(b"git ERROR", broken)
+        complaint = f"error: Could not read {middle}\n".encode()
+        # git's words just before the line they belong to; none for the
+        # untagged repository.
+        expected = {"broken": complaint, "untagged": b""}
+        at = 0
+        for name in self.listing(self.root):
+            line = error_line if name == "broken" else hash_line
+            found = merged.index(line, at)
+            self.assertIn(expected[name], merged[at:found])
+            if not expected[name]:
+                self.assertEqual(merged[at:found], b"", name)
+            at = found + len(line)
+        self.assertNoHeaders(broken)
+
     def test_commit_time_as_the_real_git_gives_it(self):
         # Commit 6 of the fixture is 2024-01-06 10:00 UTC, already 7 January
         # in the zone the run is given.
@@ -242,6 +280,103 @@ class RealWindowsGit(Tree):
         for name, repo in repos.items():
             self.assertIn(b'#define mb_ver_str_long "' + versions[name] + b'"\r\n',
                           self.read(os.path.join(repo, b"version_mb.h")))
+
+
+@windows_git_only
+class RepositoryOwnPrograms(WindowsGitTree):
+    """What a repository's own configuration names never runs; what the
+    user's own names still does. Each planted program is a copy of the
+    stand-in git.exe, which logs every start to STAND_IN_LOG."""
+
+    def setUp(self):
+        super().setUp()
+        self.log = os.path.join(self.tmp, "started.log")
+        self.env = {"STAND_IN_LOG": windows_path(self.log).decode()}
+
+    def plant(self, directory, name):
+        """A program that logs its start, in `directory`; its Windows path
+        with forward slashes, which git starts without a shell."""
+        os.makedirs(directory, exist_ok=True)
+        path = os.path.join(directory, name.encode())
+        shutil.copy(STAND_IN_GIT, path)
+        return windows_path(path).decode()
+
+    def started(self):
+        """The programs that were started, by file name."""
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8") as f:
+            return sorted({line.rsplit("|", 1)[1].replace("\\", "/").rsplit("/", 1)[1]
+                           for line in f.read().splitlines()})
+
+    def with_changed_file(self, name, attributes=None):
+        """A tagged repository whose tracked file's time differs from the
+        index, so that --dirty refreshes it."""
+        repo = self.make_repo(name, commits=2, tag="v1.0")
+        if attributes:
+            with open(os.path.join(repo, b".gitattributes"), "w") as f:
+                f.write(attributes)
+        with open(os.path.join(repo, b"tracked.txt"), "w") as f:
+            f.write("committed\n")
+        self.git(repo, "add", ".")
+        self.commit(repo, 3, record=False)
+        return repo
+
+    def touch(self, repo):
+        os.utime(os.path.join(repo, b"tracked.txt"), (1_000_000_000, 1_000_000_000))
+
+    def test_programs_of_the_repository_never_run(self):
+        fsmonitor = self.with_changed_file("fsmonitor")
+        self.git(fsmonitor, "config", "core.fsmonitor", self.plant(fsmonitor, "fsmonitor.exe"))
+        hook = self.with_changed_file("hook")
+        self.plant(os.path.join(hook, b".git", b"hooks"), "post-index-change.exe")
+        # git 2.55 also runs hooks its configuration names for an event.
+        named = self.with_changed_file("named-hook")
+        self.git(named, "config", "hook.planted.command", self.plant(named, "named-hook.exe"))
+        self.git(named, "config", "hook.planted.event", "post-index-change")
+        own = self.with_changed_file("own-filter", attributes="* filter=evil\n")
+        self.git(own, "config", "filter.evil.clean", self.plant(own, "clean.exe"))
+        # The user's own filter: their global configuration.
+        users = self.with_changed_file("user-filter", attributes="* filter=user\n")
+        global_config = os.path.join(self.tmp, "global.gitconfig")
+        with open(global_config, "w") as f:
+            f.write(f'[filter "user"]\n\tclean = {self.plant(self.tmp.encode(), "user.exe")}\n')
+        partial = self.make_repo("partial", commits=4, tag="v2.0")
+        for key, value in (("core.repositoryformatversion", "1"),
+                           ("extensions.partialClone", "origin"),
+                           ("remote.origin.url", "ssh://example.invalid/repo.git"),
+                           ("remote.origin.promisor", "true"),
+                           ("remote.origin.fetch", "+refs/heads/*:refs/remotes/origin/*"),
+                           ("core.sshCommand", self.plant(partial, "ssh.exe"))):
+            self.git(partial, "config", key, value)
+        middle = self.git(partial, "rev-parse", "HEAD~2")
+        os.remove(os.path.join(partial, b".git", b"objects", middle[:2].encode(),
+                               middle[2:].encode()))
+        for repo in (fsmonitor, hook, named, own, users):
+            self.touch(repo)
+        versions = {repo: b"v1.0-2-g" + self.git(repo, "rev-parse", "--short", "HEAD").encode()
+                    for repo in (fsmonitor, hook, named, users)}
+
+        status, out, err = self.run_verstamp(
+            ["-j", "1", "--dirty", self.root],
+            env={**self.env, "GIT_CONFIG_GLOBAL": windows_path(global_config).decode()})
+        self.assertEqual(self.started(), ["user.exe"], err)
+        for repo, version in versions.items():
+            self.assertIn(self.line(version, repo), out)
+        self.assertIn(self.line(b"git ERROR", own), out)
+        self.assertIn(b"verstamp: git is not run with --dirty in " + windows_path(own) +
+                      b": its own configuration sets filter.evil.clean, a program git would run",
+                      err)
+        self.assertNoHeaders(own)
+
+        # Without --dirty, and with --commit-time where HEAD's commit is
+        # gone too, the partial clone still fetches nothing.
+        os.remove(self.log)
+        head = self.git(partial, "rev-parse", "HEAD")
+        os.remove(os.path.join(partial, b".git", b"objects", head[:2].encode(), head[2:].encode()))
+        self.run_verstamp(["-j", "1", "--commit-time", "--include-root", self.path("partial")],
+                          env=self.env)
+        self.assertEqual(self.started(), [])
 
 
 if __name__ == "__main__":

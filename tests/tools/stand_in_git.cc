@@ -12,7 +12,8 @@
 // in 16 hexadecimal digits (harness.py's answer_key); it comes first.
 // The git directory is $GIT_DIR, or ./.git, or where a ./.git file points,
 // as with git itself. A missing answer exits 128 without output. Each call is
-// logged to $STAND_IN_LOG as "working directory|arguments|program".
+// logged to $STAND_IN_LOG as "working directory|arguments|program". Leading
+// "-c name=value" options (verstamp's switches) are logged and passed over.
 #include <windows.h>
 
 #include <cstdint>
@@ -86,12 +87,21 @@ int wmain(int argc, wchar_t** argv) {
         << Utf8(std::wstring(directory) + L"|" + arguments + L"|" + program) << "\n";
   }
 
-  if (argc < 2) return 2;
-  std::wstring command = argv[1];
-  if (command == L"rev-parse" && argc > 2 && std::wstring(argv[2]) == L"--git-path") {
+  // verstamp's switches ("-c name=value") stand before the command; the
+  // answers are recorded for the command and what follows it.
+  int first = 1;
+  while (first + 1 < argc && std::wstring(argv[first]) == L"-c") first += 2;
+  if (argc <= first) return 2;
+  std::wstring command_arguments;
+  for (int i = first; i < argc; ++i) {
+    command_arguments += (i > first ? L" " : L"") + std::wstring(argv[i]);
+  }
+  std::wstring command = argv[first];
+  if (command == L"rev-parse" && argc > first + 1 &&
+      std::wstring(argv[first + 1]) == L"--git-path") {
     command = L"git-path";
   }
-  std::wstring answer = GitDirectory() + L"/answer-" + AnswerKey(Utf8(arguments));
+  std::wstring answer = GitDirectory() + L"/answer-" + AnswerKey(Utf8(command_arguments));
   if (GetFileAttributesW(answer.c_str()) == INVALID_FILE_ATTRIBUTES) {
     if (command != L"describe" && command != L"rev-parse" && command != L"git-path" &&
         command != L"log") {
@@ -102,8 +112,11 @@ int wmain(int argc, wchar_t** argv) {
   if (const std::optional<std::string> sleep = ReadFile(answer + L".sleep")) {
     Sleep(static_cast<DWORD>(std::stoul(*sleep)));
   }
-  Write(STD_ERROR_HANDLE,
-        ReadFile(answer + L".err").value_or("stand-in error output for " + Utf8(command) + "\n"));
+  // describe's own words where there is no tag, as git says them.
+  const std::string error_output = command == L"describe"
+                                       ? "fatal: No names found, cannot describe anything.\n"
+                                       : "stand-in error output for " + Utf8(command) + "\n";
+  Write(STD_ERROR_HANDLE, ReadFile(answer + L".err").value_or(error_output));
   const std::optional<std::string> output = ReadFile(answer);
   if (!output) return 128;
   Write(STD_OUTPUT_HANDLE, *output);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,11 +17,15 @@ ChildResult Answer(Status status, std::string first_line = "", std::string error
   return ChildResult{status, std::move(first_line), std::move(errors)};
 }
 
-// Answers describe and rev-parse from a script and records what it was asked.
+// Answers describe, rev-parse and config from a script and records what it
+// was asked; config finds no setting unless told.
 class ScriptedGit final : public GitRunner {
  public:
-  ScriptedGit(ChildResult describe, ChildResult rev_parse)
-      : describe_(std::move(describe)), rev_parse_(std::move(rev_parse)) {}
+  ScriptedGit(ChildResult describe, ChildResult rev_parse,
+              ChildResult config = ChildResult{ChildResult::Status::kFailed, {}, {}})
+      : describe_(std::move(describe)),
+        rev_parse_(std::move(rev_parse)),
+        config_(std::move(config)) {}
 
   ChildResult Run(const ChildRequest& request) const override {
     std::string call;
@@ -31,7 +36,10 @@ class ScriptedGit final : public GitRunner {
     }
     call.append(" ").append(std::to_string(request.time_limit.count()));
     calls.push_back(call);
-    ChildResult result = request.arguments.front() == "describe" ? describe_ : rev_parse_;
+    const std::string_view command = request.arguments.front();
+    ChildResult result = command == "describe" ? describe_
+                         : command == "config" ? config_
+                                               : rev_parse_;
     // As RunProgram does: error output that is not captured is not kept.
     if (request.error_output == ErrorOutput::kDiscard) result.error_output.clear();
     return result;
@@ -42,7 +50,12 @@ class ScriptedGit final : public GitRunner {
  private:
   ChildResult describe_;
   ChildResult rev_parse_;
+  ChildResult config_;
 };
+
+constexpr const char* kFilterQuery =
+    "config --includes --show-scope --name-only -z --get-regexp ^filter\\..*\\.(clean|process)$ "
+    "2>null GIT_CEILING_DIRECTORIES=/src 5000";
 
 // The version a case expects: nullptr where git gave none.
 Result<Text> ExpectedVersion(const char16_t* version) {
@@ -62,6 +75,8 @@ struct QueryCase {
   std::size_t calls;
 };
 
+constexpr const char* kNoNames = "fatal: No names found, cannot describe anything.\n";
+
 TEST(QueryVersion, DescribeThenHashFallback) {
   const QueryCase cases[] = {
       {"tagged",
@@ -71,16 +86,28 @@ TEST(QueryVersion, DescribeThenHashFallback) {
        0,
        false,
        1},
-      {"untagged", Answer(Status::kFailed), Answer(Status::kSucceeded, kHash), u"0123456", 0, false,
-       2},
-      {"describe printed an empty line", Answer(Status::kSucceeded, "\r\n"),
-       Answer(Status::kSucceeded, kHash), u"0123456", 0, false, 2},
-      {"describe printed nothing", Answer(Status::kSucceeded), Answer(Status::kSucceeded, kHash),
+      {"untagged", Answer(Status::kFailed, "", kNoNames), Answer(Status::kSucceeded, kHash),
        u"0123456", 0, false, 2},
+      {"no tag in HEAD's history",
+       Answer(Status::kFailed, "",
+              "fatal: No tags can describe '0123456789abcdef0123456789abcdef01234567'.\n"
+              "Try --always, or create some tags.\n"),
+       Answer(Status::kSucceeded, kHash), u"0123456", 0, false, 2},
+      // Only git's "no tag" lets the hash stand in.
+      {"history that cannot be read",
+       Answer(Status::kFailed, "",
+              "error: Could not read 89abcdef0123456789abcdef0123456789abcdef\n"
+              "fatal: No tags can describe '0123456789abcdef0123456789abcdef01234567'.\n"
+              "Try --always, or create some tags.\n"),
+       Answer(Status::kSucceeded, kHash), nullptr, 0, false, 1},
+      {"describe printed an empty line", Answer(Status::kSucceeded, "\r\n"),
+       Answer(Status::kSucceeded, kHash), nullptr, 0, false, 1},
+      {"describe printed nothing", Answer(Status::kSucceeded), Answer(Status::kSucceeded, kHash),
+       nullptr, 0, false, 1},
       // An empty repository: rev-parse prints "HEAD" and fails.
-      {"no commits", Answer(Status::kFailed), Answer(Status::kFailed, "HEAD\n"), nullptr, 0, false,
-       2},
-      {"failed describe output is ignored", Answer(Status::kFailed, "fatal\n"),
+      {"no commits", Answer(Status::kFailed, "", kNoNames), Answer(Status::kFailed, "HEAD\n"),
+       nullptr, 0, false, 2},
+      {"failed describe output is ignored", Answer(Status::kFailed, "fatal\n", kNoNames),
        Answer(Status::kSucceeded, kHash), u"0123456", 0, false, 2},
       {"neither starts", Answer(Status::kNotStarted), Answer(Status::kNotStarted), nullptr, 2,
        false, 2},
@@ -89,8 +116,8 @@ TEST(QueryVersion, DescribeThenHashFallback) {
       // A git that hung is not asked again.
       {"describe timed out", Answer(Status::kTimedOut, "v1-0-gabc1234\n"),
        Answer(Status::kSucceeded, kHash), nullptr, 0, true, 1},
-      {"rev-parse timed out", Answer(Status::kFailed), Answer(Status::kTimedOut, kHash), nullptr, 0,
-       true, 2},
+      {"rev-parse timed out", Answer(Status::kFailed, "", kNoNames),
+       Answer(Status::kTimedOut, kHash), nullptr, 0, true, 2},
   };
   const Directory directory;
   for (const QueryCase& c : cases) {
@@ -101,7 +128,7 @@ TEST(QueryVersion, DescribeThenHashFallback) {
     EXPECT_EQ(answer.runs_not_started, c.runs_not_started) << c.name;
     EXPECT_EQ(answer.timed_out, c.timed_out) << c.name;
     ASSERT_EQ(git.calls.size(), c.calls) << c.name;
-    EXPECT_EQ(git.calls[0], "describe --tags --long 2>null GIT_CEILING_DIRECTORIES=/src 5000")
+    EXPECT_EQ(git.calls[0], "describe --tags --long 2>captured GIT_CEILING_DIRECTORIES=/src 5000")
         << c.name;
     if (c.calls > 1) {
       EXPECT_EQ(git.calls[1], "rev-parse HEAD 2>captured GIT_CEILING_DIRECTORIES=/src 5000")
@@ -110,16 +137,32 @@ TEST(QueryVersion, DescribeThenHashFallback) {
   }
 }
 
-TEST(QueryVersion, KeepsWhatTheHashQueryComplained) {
-  const ScriptedGit git(Answer(Status::kFailed, "", "describe's complaint\n"),
-                        Answer(Status::kFailed, "HEAD\n", "fatal: ambiguous argument 'HEAD'\n"));
-  const Directory directory;
-  const VersionAnswer answer = QueryVersion(
-      git, GitWorkTree{&directory, NativeFromAscii("/src"), std::chrono::milliseconds(5000)});
-  EXPECT_EQ(answer.version, NoVersion());
-  // describe's complaint (a repository without tags) is no news; only the
-  // hash query's is shown.
-  EXPECT_EQ(answer.git_errors, "fatal: ambiguous argument 'HEAD'\n");
+TEST(QueryVersion, ShowsWhatGitSaidOfAFailureThatIsNoMissingTag) {
+  const struct {
+    const char* name;
+    ChildResult describe;
+    std::string git_errors;
+  } cases[] = {
+      // describe's "no tag" is no news; only the hash query's complaint is
+      // shown.
+      {"no tag", Answer(Status::kFailed, "", kNoNames), "fatal: ambiguous argument 'HEAD'\n"},
+      {"another failure", Answer(Status::kFailed, "", "fatal: bad object HEAD\n"),
+       "fatal: bad object HEAD\n"},
+      // A tag found is the answer, whatever describe said besides.
+      {"tagged",
+       Answer(Status::kSucceeded, "v1-0-gabc1234\n",
+              "warning: tag 'v1' is externally "
+              "known as 'v1.0'\n"),
+       ""},
+  };
+  for (const auto& c : cases) {
+    const ScriptedGit git(c.describe,
+                          Answer(Status::kFailed, "HEAD\n", "fatal: ambiguous argument 'HEAD'\n"));
+    const Directory directory;
+    const VersionAnswer answer = QueryVersion(
+        git, GitWorkTree{&directory, NativeFromAscii("/src"), std::chrono::milliseconds(5000)});
+    EXPECT_EQ(answer.git_errors, c.git_errors) << c.name;
+  }
 }
 
 TEST(QueryVersion, WithoutACeilingGitIsNotRun) {
@@ -288,6 +331,20 @@ TEST(QueryVersion, DirtyAsksDescribeForTheMarkAndTheHashInOneRun) {
       // With --always describe fails only when HEAD cannot be described:
       // its complaint is shown, and no hash stands in that could not say
       // whether the tree is modified.
+      // A hash alone beside a complaint: describe could not read the
+      // history to its tag.
+      {"history that cannot be read",
+       Answer(Status::kSucceeded, "0123456\n", "error: Could not read 89abcdef\n"),
+       {},
+       nullptr,
+       false,
+       "error: Could not read 89abcdef\n"},
+      {"tagged, with a warning",
+       Answer(Status::kSucceeded, "v1.2-5-gabc1234\n", "warning: tag 'v1.2' is externally\n"),
+       {},
+       u"v1.2-5-gabc1234",
+       false,
+       "warning: tag 'v1.2' is externally\n"},
       {"no commits", Answer(Status::kFailed, "", "fatal: bad revision 'HEAD'\n"),
        Answer(Status::kSucceeded, kHash), nullptr, false, "fatal: bad revision 'HEAD'\n"},
   };
@@ -300,17 +357,57 @@ TEST(QueryVersion, DirtyAsksDescribeForTheMarkAndTheHashInOneRun) {
         settings);
     EXPECT_EQ(answer.version, ExpectedVersion(c.version)) << c.name;
     EXPECT_EQ(answer.git_errors, c.git_errors) << c.name;
-    ASSERT_EQ(git.calls.size(), c.asks_rev_parse ? 2U : 1U) << c.name;
-    EXPECT_EQ(git.calls[0],
+    ASSERT_EQ(git.calls.size(), c.asks_rev_parse ? 3U : 2U) << c.name;
+    EXPECT_EQ(git.calls[0], kFilterQuery) << c.name;
+    EXPECT_EQ(git.calls[1],
               "describe --tags --long --dirty --always --match=v* --first-parent 2>captured "
               "GIT_CEILING_DIRECTORIES=/src 5000")
         << c.name;
   }
 }
 
+TEST(QueryVersion, DirtyIsNotAskedWhereTheRepositoryNamesAFilterProgram) {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    ChildResult config;
+    std::optional<std::string> own_filter;
+    int runs_not_started;
+    bool timed_out;
+  } cases[] = {
+      {"none set", Answer(Status::kFailed), std::nullopt, 0, false},
+      {"the user's own", Answer(Status::kSucceeded, "global\0filter.lfs.process\0"s), std::nullopt,
+       0, false},
+      {"the repository's own",
+       Answer(Status::kSucceeded,
+              "global\0filter.lfs.clean\0local\0"
+              "filter.evil.clean\0"s),
+       "filter.evil.clean", 0, false},
+      {"a worktree's own", Answer(Status::kSucceeded, "worktree\0filter.a b.process\0"s),
+       "filter.a b.process", 0, false},
+      {"cut before the end", Answer(Status::kSucceeded, std::string(kFirstLineByteLimit, 'x')), "",
+       0, false},
+      {"not started", Answer(Status::kNotStarted), std::nullopt, 1, false},
+      {"timed out", Answer(Status::kTimedOut), std::nullopt, 0, true},
+  };
+  const Directory directory;
+  for (const auto& c : cases) {
+    const ScriptedGit git(Answer(Status::kSucceeded, "v1.2-5-gabc1234\n"), {}, c.config);
+    const VersionAnswer answer = QueryVersion(
+        git, GitWorkTree{&directory, NativeFromAscii("/src"), std::chrono::milliseconds(5000)},
+        DescribeSettings{true, {}});
+    const bool described = !c.own_filter && c.runs_not_started == 0 && !c.timed_out;
+    EXPECT_EQ(answer.version, ExpectedVersion(described ? u"v1.2-5-gabc1234" : nullptr)) << c.name;
+    EXPECT_EQ(answer.own_filter, c.own_filter) << c.name;
+    EXPECT_EQ(answer.runs_not_started, c.runs_not_started) << c.name;
+    EXPECT_EQ(answer.timed_out, c.timed_out) << c.name;
+    EXPECT_EQ(git.calls.size(), described ? 2U : 1U) << c.name;
+    EXPECT_EQ(git.calls[0], kFilterQuery) << c.name;
+  }
+}
+
 TEST(QueryVersion, TagOptionsWithoutDirtyKeepTheHashFallback) {
-  const ScriptedGit git(Answer(Status::kFailed, "", "fatal: No names found\n"),
-                        Answer(Status::kSucceeded, kHash));
+  const ScriptedGit git(Answer(Status::kFailed, "", kNoNames), Answer(Status::kSucceeded, kHash));
   const Directory directory;
   const VersionAnswer answer = QueryVersion(
       git, GitWorkTree{&directory, NativeFromAscii("/src"), std::chrono::milliseconds(5000)},
@@ -318,7 +415,7 @@ TEST(QueryVersion, TagOptionsWithoutDirtyKeepTheHashFallback) {
   EXPECT_EQ(answer.version, ExpectedVersion(u"0123456"));
   EXPECT_EQ(answer.git_errors, "");
   EXPECT_EQ(git.calls, (std::vector<std::string>{
-                           "describe --tags --long --exclude=-x --match=rc-* 2>null "
+                           "describe --tags --long --exclude=-x --match=rc-* 2>captured "
                            "GIT_CEILING_DIRECTORIES=/src 5000",
                            "rev-parse HEAD 2>captured GIT_CEILING_DIRECTORIES=/src 5000"}));
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace verstamp {
+
+// Whether describe's error output is git's own word that no tag describes
+// HEAD, and nothing else: no tag at all ("No names found"), or none in
+// HEAD's history ("No tags can describe"), as git says it in English
+// (LC_MESSAGES=C). Only then does the commit hash stand in; beside any
+// other complaint (an object of the history that cannot be read, say) the
+// tag git would have found may be there.
+bool SaysNoTag(std::string_view error_output);
+
+}  // namespace verstamp

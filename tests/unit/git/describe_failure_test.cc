@@ -1,0 +1,41 @@
+#include "git/describe_failure.h"
+
+#include <gtest/gtest.h>
+
+namespace verstamp {
+namespace {
+
+TEST(SaysNoTag, OnlyGitsOwnWordsThatNoTagDescribesHead) {
+  const struct {
+    const char* error_output;
+    bool no_tag;
+  } cases[] = {
+      {"fatal: No names found, cannot describe anything.\n", true},
+      {"fatal: No names found, cannot describe anything.\r\n", true},
+      {"fatal: No tags can describe '0123456789abcdef0123456789abcdef01234567'.\n"
+       "Try --always, or create some tags.\n",
+       true},
+      {"fatal: No tags can describe '0123456789abcdef0123456789abcdef01234567'.\r\n"
+       "Try --always, or create some tags.\r\n",
+       true},
+      // The tag may be there, beyond what could be read.
+      {"error: Could not read 0123456789abcdef0123456789abcdef01234567\n"
+       "fatal: No tags can describe '89abcdef0123456789abcdef0123456789abcdef'.\n"
+       "Try --always, or create some tags.\n",
+       false},
+      {"warning: lazy fetching disabled; some objects may not be available\n"
+       "fatal: No names found, cannot describe anything.\n",
+       false},
+      {"fatal: No names found, cannot describe anything.\nfatal: and more\n", false},
+      {"fatal: No tags can describe ''.\nTry --always, or create some tags.\n", false},
+      {"fatal: No tags can describe 'HEAD'.\nTry --always, or create some tags.\n", false},
+      {"fatal: No names found, cannot describe anything.", false},
+      {"fatal: bad object HEAD\n", false},
+      {"fatal: detected dubious ownership in repository at '/src'\n", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SaysNoTag(c.error_output), c.no_tag) << c.error_output;
+}
+
+}  // namespace
+}  // namespace verstamp
