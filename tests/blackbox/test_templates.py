@@ -466,16 +466,25 @@ class TemplateQueriesWithFewDescriptors(Tree):
         os.makedirs(os.path.join(repo, b"sub"))
         with open(os.path.join(repo, b"sub", b"info.txt.in"), "wb") as f:
             f.write(b"c=@COMMIT@ t=@COMMIT_TIME_T@\n")
+        # Each found template holds its folder open while the queries run:
+        # more folders, a wider range of limits where describe starts and
+        # the queries do not.
+        held = []
+        for folder in (b"held-1", b"held-2", b"held-3"):
+            os.makedirs(os.path.join(repo, folder))
+            with open(os.path.join(repo, folder, b"held.txt.in"), "wb") as f:
+                f.write(b"@COMMIT@\n")
+            held += ["--template", folder.decode() + "/held.txt.in"]
         output = os.path.join(repo, b"sub", b"info.txt")
         commit = self.git(repo, "rev-parse", "HEAD")
         version = f"v1-0-g{commit[:7]}".encode()
         not_written = 0
-        for limit in range(5, 13):
+        for limit in range(5, 15):
             with self.subTest(limit=limit):
                 with open(output, "wb") as f:
                     f.write(b"old\n")
                 result = subprocess.run(
-                    [self.verstamp_path(), "--strict", "--template", "sub/info.txt.in",
+                    [self.verstamp_path(), "--strict", "--template", "sub/info.txt.in", *held,
                      self.root], env=self.run_env({}), stdout=subprocess.PIPE,
                     stderr=subprocess.PIPE, timeout=60,
                     preexec_fn=lambda n=limit: resource.setrlimit(resource.RLIMIT_NOFILE, (n, n)))
