@@ -3,9 +3,18 @@
 # (`test`: both Linux builds, the Windows build tested under Wine, and the fuzz
 # targets) needs and the machine lacks. As root it installs them with apt-get;
 # otherwise it prints the apt-get line to run and fails.
+# `scripts/dependencies.sh PROFILE --list` prints the profile's packages, one
+# a line, and installs nothing.
 set -euo pipefail
 
 profile=${1:-test}
+case "$profile" in
+  build | test) ;;
+  *)
+    echo "usage: $0 [build|test] [--list]" >&2
+    exit 2
+    ;;
+esac
 packages=(cmake ninja-build g++ git)
 if [ "$profile" = test ]; then
   packages+=(libgtest-dev python3 faketime util-linux)
@@ -23,6 +32,10 @@ if [ "$profile" = test ]; then
   # The fuzz targets: clang and its libFuzzer runtime; the style gate:
   # clang-format and clang-tidy (run-clang-tidy comes with it).
   packages+=(clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14)
+fi
+if [ "${2:-}" = --list ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
 fi
 
 missing=()
