@@ -3,7 +3,8 @@ namespace that hides everything a machine with only Debian's required
 packages and `scripts/dependencies.sh build` would lack (fresh_machine.py),
 a fresh copy of the sources builds with `./run.sh ROOT` and stamps a
 repository, and the from-source install builds and installs the program;
-the `package` target, which needs more, stops and names what it needs."""
+the `package` target, which needs more for the .deb, stops and names the
+packages to install."""
 
 import os
 import platform
@@ -114,6 +115,23 @@ class FreshMachine(harness.Tree):
         self.assertSucceeded(result, from_source)
         self.assertEqual(e2e.run([os.path.join(prefix, "bin", "verstamp"), "--version"]),
                          f"verstamp {e2e.project_version()}\n")
+
+        # The .deb needs what the package profile adds; without it the
+        # package target makes no .deb and names the packages to install.
+        package_command = e2e.readme_block("fresh-machine").splitlines()[2].strip()
+        self.assertEqual(package_command, "cmake --build --preset release --target package")
+        needed = [name for name in profile_packages("package")
+                  if name not in profile_packages("build")]
+        self.assertIn(f"also needs `{' '.join(needed)}` (`scripts/dependencies.sh package` "
+                      "installs them)", readme)
+        result = self.on_the_fresh_machine(package_command)
+        self.assertNotEqual(result.returncode, 0)
+        told = " ".join((result.stdout + result.stderr).decode(errors="replace").split())
+        for package in needed:
+            self.assertRegex(told, r"missing here: .*\b" + re.escape(package) + r" \(")
+        self.assertIn("scripts/dependencies.sh package installs them", told)
+        packages = os.path.join(self.source, "build", "release", "packages")
+        self.assertEqual([name for name in os.listdir(packages) if name.endswith(".deb")], [])
 
 
 if __name__ == "__main__":
