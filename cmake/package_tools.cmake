@@ -1,5 +1,21 @@
 # CPack project config file, read by cpack for each generator it runs
-# (CPACK_GENERATOR names that one). Without dpkg-shlibdeps, CPack still
+# (CPACK_GENERATOR names that one): which program each package holds, and
+# the tools the .deb needs.
+#
+# The .tar.gz holds the static program, the .deb the one linked against the
+# system's libraries; every other file is the same in both.
+if(CPACK_VERSTAMP_STATIC_PROGRAM)
+  if(CPACK_GENERATOR STREQUAL "TGZ")
+    set(program_component static_program)
+  else()
+    set(program_component program)
+  endif()
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${CPACK_VERSTAMP_BINARY_DIR};verstamp;Unspecified;/"
+    "${CPACK_VERSTAMP_BINARY_DIR};verstamp;${program_component};/")
+endif()
+
+# Without dpkg-shlibdeps, CPack still
 # makes the .deb, silently, with git as its only dependency, so that it
 # installs where its C and C++ libraries are missing; and without file it
 # stops with a message that names no package. Both are asked for here, by
