@@ -9,8 +9,8 @@ ones, the profile's, and everything they depend on. Every file and folder
 that only the other installed packages hold is covered: a folder by an empty
 one, a file by /dev/null (which no search takes for a program).
 /usr/local and /opt, empty on a fresh machine, are covered as well. Symbolic
-links are left: each points to a file that is covered or that the machine
-holds. Documentation (man pages and the like), which no build looks at, is
+links are left as they are: the file a link of those packages points to is
+theirs too, and covered. Documentation (man pages and the like), which no build looks at, is
 left too: it would take most of the mounts.
 
 Run as a program it is the namespace's side: given a file that lists the

@@ -2,9 +2,9 @@
 namespace that hides everything a machine with only Debian's required
 packages and `scripts/dependencies.sh build` would lack (fresh_machine.py),
 a fresh copy of the sources builds with `./run.sh ROOT` and stamps a
-repository, and the from-source install builds and installs the program;
-the `package` target, which needs more for the .deb, stops and names the
-packages to install."""
+repository (and one repository with `--include-root`), and the from-source
+install builds and installs the program; the `package` target, which needs
+more for the .deb, stops and names the packages to install."""
 
 import os
 import platform
@@ -56,6 +56,9 @@ class FreshMachine(harness.Tree):
                                stderr=subprocess.STDOUT)
         if probe.returncode != 0:
             self.skipTest(f"no mount namespace here: {probe.stdout.decode(errors='replace')}")
+        if subprocess.run(["git", "-C", e2e.SOURCE_DIR, "rev-parse"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("the sources are not a git working tree: no list of what a clone holds")
         self.namespace = prefix
         self.covered = os.path.join(self.tmp, "covered.txt")
         with open(self.covered, "w") as f:
@@ -97,15 +100,19 @@ class FreshMachine(harness.Tree):
         # The README names what run.sh needs; that is the profile hidden here.
         self.assertIn(f"`./run.sh` needs only `{' '.join(profile_packages('build'))}`", readme)
 
-        first_command = e2e.readme_block("fresh-machine").splitlines()[0].split("#")[0].strip()
-        self.assertEqual(first_command, "./run.sh ROOT")
+        commands = [line.split("#")[0].strip()
+                    for line in e2e.readme_block("fresh-machine").splitlines()]
+        self.assertEqual(commands[:2], ["./run.sh ROOT", "./run.sh --include-root CLONE"])
         repo = os.fsdecode(self.make_repo("app", commits=3, tag="v3.1", tag_after=2))
         version = self.git(repo, "describe", "--tags", "--long")
-        result = self.on_the_fresh_machine(first_command.replace("ROOT", self.root))
-        self.assertSucceeded(result, first_command)
+        result = self.on_the_fresh_machine(commands[0].replace("ROOT", self.root))
+        self.assertSucceeded(result, commands[0])
         self.assertEqual(result.stdout.decode(), f"{version}\t{repo}\r\n")
         _, narrow = self.headers(repo.encode())
         self.assertIn(f'#define mb_ver_str_long "{version}"\r\n'.encode(), narrow)
+        result = self.on_the_fresh_machine(commands[1].replace("CLONE", repo))
+        self.assertSucceeded(result, commands[1])
+        self.assertEqual(result.stdout.decode(), f"{version}\t{repo}\r\n")
 
         from_source = "cmake --preset release && cmake --build --preset release"
         install = "cmake --install build/release --prefix"
@@ -118,7 +125,7 @@ class FreshMachine(harness.Tree):
 
         # The .deb needs what the package profile adds; without it the
         # package target makes no .deb and names the packages to install.
-        package_command = e2e.readme_block("fresh-machine").splitlines()[2].strip()
+        package_command = commands[2]
         self.assertEqual(package_command, "cmake --build --preset release --target package")
         needed = [name for name in profile_packages("package")
                   if name not in profile_packages("build")]
