@@ -20,6 +20,7 @@ in (`unshare -m`) and then runs the command after `--` in its place."""
 import ctypes
 import glob
 import os
+import shutil
 import sys
 
 DPKG = "/var/lib/dpkg"
@@ -140,10 +141,13 @@ def _cover(paths, empty_folder):
 def main(arguments):
     separator = arguments.index("--")
     paths_file, empty_folder = arguments[:separator]
+    command = arguments[separator + 1:]
+    # Found before the covering, which may hide this interpreter's own
+    # library: nothing after it may import a module.
+    program = shutil.which(command[0])
     with open(paths_file) as f:
         _cover(f.read().splitlines(), empty_folder)
-    command = arguments[separator + 1:]
-    os.execvp(command[0], command)
+    os.execv(program, command)
 
 
 if __name__ == "__main__":
