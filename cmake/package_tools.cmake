@@ -6,9 +6,9 @@
 # system's libraries; every other file is the same in both.
 if(CPACK_VERSTAMP_STATIC_PROGRAM)
   if(CPACK_GENERATOR STREQUAL "TGZ")
-    set(program_component static_program)
+    set(program_component verstamp_static_program)
   else()
-    set(program_component program)
+    set(program_component verstamp_program)
   endif()
   set(CPACK_INSTALL_CMAKE_PROJECTS
     "${CPACK_VERSTAMP_BINARY_DIR};verstamp;Unspecified;/"

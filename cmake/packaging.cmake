@@ -64,7 +64,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT (VERSTAMP_SANITIZE OR VERSTAMP_SAN
                         RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/static)
   # Only the .tar.gz holds it (cmake/package_tools.cmake); `cmake --install`
   # installs the program of the .deb.
-  install(TARGETS verstamp_static RUNTIME DESTINATION bin COMPONENT static_program
+  install(TARGETS verstamp_static RUNTIME DESTINATION bin COMPONENT verstamp_static_program
           EXCLUDE_FROM_ALL)
   set(CPACK_VERSTAMP_STATIC_PROGRAM ON)
   set(CPACK_VERSTAMP_BINARY_DIR ${PROJECT_BINARY_DIR})
