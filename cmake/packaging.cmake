@@ -46,6 +46,30 @@ if(NOT PROJECT_IS_TOP_LEVEL)
   return()
 endif()
 
+# The .tar.gz is for the other Linux systems, whose C library and C++
+# runtime may be older than the build machine's or another one (musl): its
+# program is linked statically, glibc, libstdc++ and libgcc included, and
+# needs only a kernel as old as the one glibc's static build asks for. The
+# .deb keeps the program linked against the system's libraries, as Debian's
+# policy asks. glibc warns at link time of every call (getpwnam,
+# getaddrinfo, dlopen, iconv_open) that makes a static program load its
+# shared libraries after all: --fatal-warnings makes such a call fail the
+# build. The sanitizers' builds have no static runtime to link.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT (VERSTAMP_SANITIZE OR VERSTAMP_SANITIZE_THREADS
+                                               OR VERSTAMP_BUILD_FUZZERS))
+  add_executable(verstamp_static src/app/main_posix.cc)
+  target_link_libraries(verstamp_static PRIVATE verstamp_core verstamp_warnings)
+  target_link_options(verstamp_static PRIVATE -static -Wl,--fatal-warnings)
+  set_target_properties(verstamp_static PROPERTIES OUTPUT_NAME verstamp
+                        RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/static)
+  # Only the .tar.gz holds it (cmake/package_tools.cmake); `cmake --install`
+  # installs the program of the .deb.
+  install(TARGETS verstamp_static RUNTIME DESTINATION bin COMPONENT verstamp_static_program
+          EXCLUDE_FROM_ALL)
+  set(CPACK_VERSTAMP_STATIC_PROGRAM ON)
+  set(CPACK_VERSTAMP_BINARY_DIR ${PROJECT_BINARY_DIR})
+endif()
+
 set(VERSTAMP_PACKAGE_CONTACT "verstamp developers <verstamp@example.invalid>"
   CACHE STRING "Maintainer named in the .deb")
 
@@ -65,6 +89,7 @@ set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/checksums.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_tools.cmake)
 
 if(WIN32)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)

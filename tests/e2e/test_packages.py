@@ -177,6 +177,9 @@ class DebianPolicy(unittest.TestCase):
 
 
 class Tarball(Unpacked, harness.Tree):
+    """The package for other Linux systems, whose C library and C++ runtime
+    may be older than this machine's or others."""
+
     def unpack(self, destination):
         with tarfile.open(TARBALL) as archive:
             names = archive.getnames()
@@ -184,6 +187,35 @@ class Tarball(Unpacked, harness.Tree):
         # One folder, named after the package, holds everything.
         self.assertEqual({name.split("/")[0] for name in names}, {TARBALL_TOP})
         return os.path.join(destination, TARBALL_TOP)
+
+    def test_its_program_runs_in_a_root_that_holds_nothing_else(self):
+        # No loader, no library, no /proc, no /dev: what a program linked
+        # against the system's libraries cannot even start without.
+        empty_root = os.path.join(self.tmp, "empty-root")
+        os.mkdir(empty_root)
+        shutil.copy2(os.path.join(self.prefix, "bin", "verstamp"), empty_root)
+        chroot = [shutil.which("chroot") or "/usr/sbin/chroot", empty_root, "/verstamp"]
+        if os.geteuid() != 0:
+            # As an ordinary user: root of a user namespace of its own.
+            unshare = shutil.which("unshare")
+            probe = subprocess.run([unshare or "unshare", "-r", "true"], stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT) if unshare else None
+            if probe is None or probe.returncode != 0:
+                self.skipTest("neither root nor a user namespace (unshare -r) for chroot")
+            chroot = [unshare, "-r"] + chroot
+        self.assertEqual(e2e.run(chroot + ["--version"]), f"verstamp {VERSION}\n")
+
+    def test_the_readme_names_the_oldest_kernel_its_program_runs_on(self):
+        described = e2e.run(["file", "-b", os.path.join(self.prefix, "bin", "verstamp")])
+        self.assertIn("statically linked", described)
+        # The ABI note glibc's static build puts in: the oldest kernel it
+        # supports, as `file` shows it.
+        kernel = re.search(r"for GNU/Linux (\d+\.\d+)(\.\d+)", described)
+        self.assertIsNotNone(kernel, described)
+        named = kernel[1] if kernel[2] == ".0" else kernel[1] + kernel[2]
+        with open(e2e.README) as f:
+            readme = " ".join(f.read().split())
+        self.assertIn(f"only Linux {named} or newer", readme)
 
 
 class Checksums(unittest.TestCase):
