@@ -180,8 +180,6 @@ class Templates(Tree):
                       [b"create out.txt ERROR", b"template folder.txt ERROR"])
         self.assertEqual(os.listdir(os.path.join(repo, b"out.txt")), [])
 
-    @unittest.skipIf(ON_WINDOWS, "Wine 8 shows a POSIX link as a plain file or directory once "
-                     "opened, and cannot make a Windows one")
     def test_links_are_refused(self):
         repo = self.make_tagged("app")
         outside = os.path.join(self.tmp.encode(), b"outside.txt")
@@ -192,11 +190,16 @@ class Templates(Tree):
         os.symlink(outside, os.path.join(repo, b"linked.txt.in"))
         self.write(repo, "real/sub.txt.in", b"@VER_STR@\n")
         os.symlink(b"real", os.path.join(repo, b"folder"))
-        # A folder that is a dangling link is a link all the same.
+        templates = ["out.txt.in", "linked.txt.in", "folder/sub.txt.in"]
+        refused = [b"create out.txt ERROR", b"template linked.txt ERROR",
+                   b"template folder/sub.txt ERROR"]
+        # A folder that is a dangling link is a link all the same; Wine shows
+        # no trace of one, so there it is a folder that is not there.
         os.symlink(b"nowhere", os.path.join(repo, b"gone"))
-        self.refusals(repo, ["out.txt.in", "linked.txt.in", "folder/sub.txt.in", "gone/sub.txt.in"],
-                      [b"create out.txt ERROR", b"template linked.txt ERROR",
-                       b"template folder/sub.txt ERROR", b"template gone/sub.txt ERROR"])
+        templates.append("gone/sub.txt.in")
+        if not ON_WINDOWS:
+            refused.append(b"template gone/sub.txt ERROR")
+        self.refusals(repo, templates, refused)
         self.assertFalse(os.path.lexists(os.path.join(repo, b"real", b"sub.txt")))
         self.assertEqual(self.read(outside), b"not to be touched @VER_STR@\n")
         self.assertFalse(os.path.lexists(os.path.join(repo, b"linked.txt")))
