@@ -4,6 +4,7 @@
 
 #include "header/replacement.h"
 #include "platform/file.h"
+#include "stamp/written_files.h"
 #include "templates/template_error.h"
 #include "templates/template_fill.h"
 #include "templates/template_path.h"
@@ -121,6 +122,8 @@ void WriteTemplates(const Directory& repository, TemplateReport& report, const N
                     const TemplateFacts& facts, std::optional<FileTime> back_date,
                     bool rebuild_on_change, ReleaseWait* release_wait) {
   const std::vector<TemplateValue> values = TemplateValues(facts);
+  // The headers are written by now.
+  WrittenFiles written(repository);
   for (FoundTemplate& one : report.found) {
     const TemplateSetting& setting = *one.setting;
     BasicResult<FilledTemplate, TemplateError> filled = FillTemplate(one.decoded, values);
@@ -139,9 +142,20 @@ void WriteTemplates(const Directory& repository, TemplateReport& report, const N
       }
     }
     const NativeString name = RelativePathParts(setting.output).back();
+    const Directory& folder = one.folder ? *one.folder : repository;
+    if (written.Reaches(folder, name)) {
+      report.outcomes.push_back(
+          TemplateOutcome{setting.output, TemplateOutcome::Kind::kNotCreated});
+      report.messages.push_back(
+          JoinPath(path, setting.path) +
+          NativeFromAscii(
+              ": its output is the same file as version.h, version_mb.h or an earlier output"));
+      continue;
+    }
     report.outcomes.push_back(TemplateOutcome{
-        setting.output, WriteOutput(one.folder ? *one.folder : repository, name, filled->bytes,
-                                    back_date, rebuild_on_change, one.modified, release_wait)});
+        setting.output, WriteOutput(folder, name, filled->bytes, back_date, rebuild_on_change,
+                                    one.modified, release_wait)});
+    written.Add(folder, name);
   }
   report.found.clear();
 }

@@ -49,28 +49,33 @@ class HeaderFailures(Tree):
             '#define ver_str _T("v1.2.5")\r\n'))
         self.assertOtherRepositoryStamped(out)
 
-    @unittest.skipIf(ON_WINDOWS, "Wine 8 shows a POSIX link to a file as a plain file and "
-                     "cannot make a Windows one")
     def test_header_that_is_a_link_is_not_written_through(self):
-        victims = []
+        # Headers of verstamp's own, which a run would replace, are where
+        # the links point.
+        self.stamp()
+        victims = {}
         for name in (self.version_h, self.version_mb_h):
             victim = os.path.join(self.tmp.encode(), b"victim-" + os.path.basename(name))
-            with open(victim, "wb") as f:
-                f.write(b"precious")
+            os.rename(name, victim)
             os.symlink(victim, name)
-            victims.append(victim)
+            victims[victim] = self.read(victim)
         dangling = os.path.join(self.other, b"version.h")
+        os.remove(dangling)
         os.symlink(os.path.join(self.tmp.encode(), b"would-be-created"), dangling)
         out = self.stamp()
         self.assertEqual(self.line_of(out, self.repo),
                          VERSION + b"create version.h ERRORcreate version_mb.h ERROR\t" +
                          self.shown(self.repo))
+        # Wine shows no trace of a link that names nothing: the header is
+        # written in its place, and nothing where it pointed.
         self.assertEqual(self.line_of(out, self.other),
-                         VERSION + b"create version.h ERROR\t" + self.shown(self.other))
-        for victim in victims:
-            self.assertEqual(self.read(victim), b"precious")
+                         VERSION + (b"" if ON_WINDOWS else b"create version.h ERROR") + b"\t" +
+                         self.shown(self.other))
+        for victim, held in victims.items():
+            self.assertEqual(self.read(victim), held)
         self.assertFalse(os.path.lexists(os.path.join(self.tmp, "would-be-created")))
         self.assertTrue(os.path.islink(self.version_h))
+        self.assertTrue(os.path.islink(self.version_mb_h))
 
     @unittest.skipIf(ON_WINDOWS, "Windows file systems hold no FIFOs")
     def test_fifo_in_place_of_a_header_does_not_hang(self):

@@ -120,17 +120,14 @@ class HideHeaders(Tree):
                   b"info/exclude is larger than 1 MiB", b"info/exclude is larger than 1 MiB"),
                  ("the disk is full", small, 3000,
                   b"info/exclude is not replaced: File too large",
-                  b"info/exclude is not replaced: ")]
-        if not ON_WINDOWS:
-            # Wine shows a link as the file it names: only Linux tells.
-            cases += [
-                ("exclude is a link",
-                 lambda info: os.symlink(target, os.path.join(info, b"exclude")), None,
-                 b"info/exclude is not replaced: a link or not a regular file", None),
-                ("info is a link", lambda info: (subprocess.run(["rm", "-r", info], check=True),
-                                                 os.symlink(outside, info)), None,
-                 b"info cannot be opened: Not a directory", None),
-            ]
+                  b"info/exclude is not replaced: "),
+                 ("exclude is a link",
+                  lambda info: os.symlink(target, os.path.join(info, b"exclude")), None,
+                  b"info/exclude is not replaced: a link or not a regular file",
+                  b"info/exclude is not replaced: a link or not a regular file"),
+                 ("info is a link", lambda info: (subprocess.run(["rm", "-r", info], check=True),
+                                                  os.symlink(outside, info)), None,
+                  b"info cannot be opened: Not a directory", b"info cannot be opened: ")]
         for name, spoil, size_limit, why, why_on_windows in cases:
             with self.subTest(name):
                 repo = self.make_repo(name)

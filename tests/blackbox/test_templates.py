@@ -9,7 +9,7 @@ import sys
 import time
 import unittest
 
-from harness import CLOCK_SECONDS, EOL, ON_WINDOWS, StandInTree, Tree, compile_check
+from harness import CLOCK_SECONDS, EOL, ON_WINDOWS, StandInTree, Tree, compile_check, posix_path
 
 # A tag that a C or resource-script literal must not be able to end.
 QUOTED_TAG = 'v1.2"3'
@@ -180,8 +180,6 @@ class Templates(Tree):
                       [b"create out.txt ERROR", b"template folder.txt ERROR"])
         self.assertEqual(os.listdir(os.path.join(repo, b"out.txt")), [])
 
-    @unittest.skipIf(ON_WINDOWS, "Wine 8 shows a POSIX link as a plain file or directory once "
-                     "opened, and cannot make a Windows one")
     def test_links_are_refused(self):
         repo = self.make_tagged("app")
         outside = os.path.join(self.tmp.encode(), b"outside.txt")
@@ -192,15 +190,58 @@ class Templates(Tree):
         os.symlink(outside, os.path.join(repo, b"linked.txt.in"))
         self.write(repo, "real/sub.txt.in", b"@VER_STR@\n")
         os.symlink(b"real", os.path.join(repo, b"folder"))
-        # A folder that is a dangling link is a link all the same.
+        templates = ["out.txt.in", "linked.txt.in", "folder/sub.txt.in"]
+        refused = [b"create out.txt ERROR", b"template linked.txt ERROR",
+                   b"template folder/sub.txt ERROR"]
+        # A folder that is a dangling link is a link all the same; Wine shows
+        # no trace of one, so there it is a folder that is not there.
         os.symlink(b"nowhere", os.path.join(repo, b"gone"))
-        self.refusals(repo, ["out.txt.in", "linked.txt.in", "folder/sub.txt.in", "gone/sub.txt.in"],
-                      [b"create out.txt ERROR", b"template linked.txt ERROR",
-                       b"template folder/sub.txt ERROR", b"template gone/sub.txt ERROR"])
+        templates.append("gone/sub.txt.in")
+        if not ON_WINDOWS:
+            refused.append(b"template gone/sub.txt ERROR")
+        self.refusals(repo, templates, refused)
         self.assertFalse(os.path.lexists(os.path.join(repo, b"real", b"sub.txt")))
         self.assertEqual(self.read(outside), b"not to be touched @VER_STR@\n")
         self.assertFalse(os.path.lexists(os.path.join(repo, b"linked.txt")))
         self.assertTrue(os.path.islink(os.path.join(repo, b"out.txt")))
+
+    @unittest.skipUnless(ON_WINDOWS, "only Windows reaches a file by its short name or by "
+                         "another case of its letters")
+    def test_an_output_that_is_a_header_or_an_earlier_output_under_another_name(self):
+        """version_mb.h by its short name, a repository inside's by the same,
+        and info.txt by capitals: each would be replaced by the output."""
+        repo = self.make_tagged("app")
+        inner = self.make_tagged("app", "inner")
+        self.stamp("--include-root", repo)
+        short = os.path.basename(posix_path(
+            self.probe("short", os.path.join(repo, b"version_mb.h"))[0])).encode()
+        self.assertNotEqual(short.lower(), b"version_mb.h")
+        for folder in (repo, inner):
+            self.write(folder, short.decode() + ".in", b"@VER_STR@ from the template\n")
+        self.write(repo, "info.txt.in", b"first @VER_STR@\n")
+        self.write(repo, "INFO.TXT.in", b"second @VER_STR@\n")
+        templates = [short + b".in", b"inner/" + short + b".in", b"info.txt.in", b"INFO.TXT.in"]
+        status, out, err = self.run_verstamp(
+            ["--include-root", *[a for name in templates for a in (b"--template", name)], repo])
+        self.assertEqual(status, 0, err)
+        version = f"{QUOTED_TAG}-2-g{self.short_hash(repo)}".encode()
+        inner_version = f"{QUOTED_TAG}-2-g{self.short_hash(inner)}".encode()
+        refused = [name for name in templates if name != b"info.txt.in"]
+        self.assertEqual(out, self.line(inner_version, inner, b"create " + short + b" ERROR")
+                         + self.line(version, repo, b"".join(b"create " + name[:-3] + b" ERROR"
+                                                             for name in refused)))
+        reason = b": its output is the same file as version.h, version_mb.h or an earlier output\n"
+        self.assertEqual(err_text(err),
+                         b"verstamp: " + self.shown(inner) + b"/" + short + b".in" + reason
+                         + b"".join(b"verstamp: " + self.shown(repo) + b"/" + name + reason
+                                    for name in refused))
+        for folder in (repo, inner):
+            narrow = self.headers(folder)[1]
+            self.assertIn(b"#define mb_ver_str ", narrow)
+            self.assertNotIn(b"from the template", narrow)
+        self.assertEqual(self.listing(repo).count("info.txt"), 1)
+        self.assertEqual(self.read(os.path.join(repo, b"info.txt")),
+                         b"first " + QUOTED_TAG.encode() + b".2\n")
 
     def test_numbers_above_65535(self):
         repo = self.make_tagged("app", tag="v70000.2.123456",

@@ -8,6 +8,7 @@
 //                                PROGRAM at once, as Task Manager's End task
 //                                or taskkill /F would: exit status 1 if none
 //   win32_probe end PROGRAM      ends every process running PROGRAM
+//   win32_probe short PATH       the short (8.3) form of its path
 // Output is UTF-8, one item per line.
 #include <windows.h>
 // After windows.h, which it needs.
@@ -121,6 +122,16 @@ int EndAll(const std::wstring& program) {
   return 0;
 }
 
+int Short(const std::wstring& path) {
+  std::wstring short_path(MAX_PATH, L'\0');
+  const DWORD length =
+      GetShortPathNameW(path.c_str(), short_path.data(), static_cast<DWORD>(short_path.size()));
+  if (length == 0 || length >= short_path.size()) return 1;
+  short_path.resize(length);
+  Print(short_path);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -129,5 +140,6 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wstring(argv[1]) == L"running") return ListRunning(argv[2]);
   if (argc == 3 && std::wstring(argv[1]) == L"end-parent") return EndParent(argv[2]);
   if (argc == 3 && std::wstring(argv[1]) == L"end") return EndAll(argv[2]);
+  if (argc == 3 && std::wstring(argv[1]) == L"short") return Short(argv[2]);
   return 2;
 }

@@ -6,6 +6,7 @@
 #include "platform/directory_link.h"
 #include "platform/temporary_name.h"
 #include "platform/win32/filetime_win32.h"
+#include "platform/win32/link_win32.h"
 #include "platform/win32/path_win32.h"
 #include "platform/win32/system_error_win32.h"
 
@@ -56,7 +57,10 @@ Result<Directory> OpenRootDirectory(const NativeString& path) {
 }
 
 Result<Directory> OpenSubdirectory(const Directory& parent, const NativeString& name) {
-  return Open(ChildPath(parent.system_path(), name), false);
+  const std::wstring path = ChildPath(parent.system_path(), name);
+  Result<Directory> opened = Open(path, false);
+  if (opened && ListedAsReparsePoint(path)) return FailureOf(ERROR_DIRECTORY);
+  return opened;
 }
 
 Result<Listing> ListSubdirectories(const Directory& directory) {

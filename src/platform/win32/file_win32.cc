@@ -10,6 +10,7 @@
 #include "platform/win32/cleanup_win32.h"
 #include "platform/win32/filetime_win32.h"
 #include "platform/win32/handle_win32.h"
+#include "platform/win32/link_win32.h"
 #include "platform/win32/system_error_win32.h"
 #include "platform/win32/temporary_file_win32.h"
 #include "platform/win32/write_all_win32.h"
@@ -89,7 +90,10 @@ ExistingFile Inspect(const Directory& directory, const NativeString& name, std::
     return Refused(SystemErrorText(error));
   }
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!IsPlainFile(file.get(), info)) return Refused(L"a link or not a regular file");
+  if (!IsPlainFile(file.get(), info) ||
+      OpenedElsewhere(file.get(), directory.native_handle(), name)) {
+    return Refused(L"a link or not a regular file");
+  }
   // Said by the attribute, whoever runs (opening such a file for writing
   // already fails, an administrator's opening included).
   if (for_replacing && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
