@@ -46,8 +46,7 @@ bool IsWindowsDeviceName(std::basic_string_view<Char> part) {
     }
     return true;
   };
-  for (const std::string_view device :
-       {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+  for (const std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
     if (is(name, device)) return true;
   }
   if (name.size() < 4 || !(is(name.substr(0, 3), "COM") || is(name.substr(0, 3), "LPT"))) {

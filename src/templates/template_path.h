@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/name_rules.h"
 #include "platform/device_name.h"
+#include "platform/name_rules.h"
 #include "platform/native_string.h"
 #include "util/result.h"
 

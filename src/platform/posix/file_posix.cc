@@ -102,10 +102,9 @@ ExistingFile Inspect(const Directory& directory, const NativeString& name, std::
   // Root's opening for writing passes whatever the mode says; the owner's
   // write bit is what marks a file read-only for every user.
   const bool read_only = for_replacing && (info.st_mode & S_IWUSR) == 0;
-  Result<std::string> head =
-      still_regular && !read_only
-          ? ReadHead(fd, head_limit, static_cast<std::size_t>(info.st_size))
-          : Result<std::string>(Failure{});
+  Result<std::string> head = still_regular && !read_only
+                                 ? ReadHead(fd, head_limit, static_cast<std::size_t>(info.st_size))
+                                 : Result<std::string>(Failure{});
   close(fd);
   if (!still_regular) return Refused("a link or not a regular file");
   if (read_only) return Refused("read-only");

@@ -26,9 +26,8 @@ TEST(TemplateOutputPath, DropsTheInSuffix) {
       {"my_version.h.in", "my_version.h"},
   };
   for (const OutputCase& c : cases) {
-    const auto output =
-        TemplateOutputPath(NativeFromAscii(c.template_path), PathColon::kDriveOrStream,
-                           DeviceNames::kAreDevices);
+    const auto output = TemplateOutputPath(NativeFromAscii(c.template_path),
+                                           PathColon::kDriveOrStream, DeviceNames::kAreDevices);
     ASSERT_TRUE(output.has_value()) << c.template_path;
     EXPECT_EQ(*output, NativeFromAscii(c.output)) << c.template_path;
   }
@@ -66,9 +65,8 @@ TEST(TemplateOutputPath, RefusesPathsThatWouldWriteElsewhere) {
       {"...in", TemplatePathProblem::kClimbsOut},
   };
   for (const RefusedCase& c : cases) {
-    const auto output =
-        TemplateOutputPath(NativeFromAscii(c.template_path), PathColon::kDriveOrStream,
-                           DeviceNames::kAreDevices);
+    const auto output = TemplateOutputPath(NativeFromAscii(c.template_path),
+                                           PathColon::kDriveOrStream, DeviceNames::kAreDevices);
     ASSERT_FALSE(output.has_value()) << c.template_path;
     EXPECT_EQ(output.error(), c.problem) << c.template_path;
   }
@@ -87,16 +85,19 @@ TEST(TemplateOutputPath, AColonIsADriveOnlyWhereThePlatformSaysSo) {
   };
   for (const auto& c : cases) {
     const NativeString path = NativeFromAscii(c.template_path);
-    const auto as_name = TemplateOutputPath(path, PathColon::kNameCharacter, DeviceNames::kAreDevices);
+    const auto as_name =
+        TemplateOutputPath(path, PathColon::kNameCharacter, DeviceNames::kAreDevices);
     ASSERT_TRUE(as_name.has_value()) << c.template_path;
     EXPECT_EQ(*as_name, NativeFromAscii(c.posix_output)) << c.template_path;
-    const auto as_drive = TemplateOutputPath(path, PathColon::kDriveOrStream, DeviceNames::kAreDevices);
+    const auto as_drive =
+        TemplateOutputPath(path, PathColon::kDriveOrStream, DeviceNames::kAreDevices);
     ASSERT_FALSE(as_drive.has_value()) << c.template_path;
     EXPECT_EQ(as_drive.error(), TemplatePathProblem::kAbsolute) << c.template_path;
   }
   // Every other rule holds either way.
   for (const char* refused : {"/a:b.in", "a:/../../x.in", "a:b/version.h.in"}) {
-    EXPECT_FALSE(TemplateOutputPath(NativeFromAscii(refused), PathColon::kNameCharacter, DeviceNames::kAreDevices))
+    EXPECT_FALSE(TemplateOutputPath(NativeFromAscii(refused), PathColon::kNameCharacter,
+                                    DeviceNames::kAreDevices))
         << refused;
   }
 #ifdef _WIN32
@@ -110,23 +111,23 @@ TEST(TemplateOutputPath, ANameBeyondAsciiIsNoHeaderName) {
   NativeString path = NativeFromAscii("versi");
   path.push_back(static_cast<NativeChar>(0xC3));  // as bytes or as a UTF-16 unit
   path += NativeFromAscii("n.h.in");
-  EXPECT_TRUE(TemplateOutputPath(path, PathColon::kDriveOrStream,
-                           DeviceNames::kAreDevices).has_value());
+  EXPECT_TRUE(
+      TemplateOutputPath(path, PathColon::kDriveOrStream, DeviceNames::kAreDevices).has_value());
 }
 
 TEST(TemplateOutputPath, RefusesDeviceNamesWhereTheyAreDevices) {
   for (const char* path : {"CON.in", "NUL.in", "aux.h.in", "COM1.txt.in", "lpt9.rc.in", "Con .h.in",
                            "nul.h. .in", "res/Aux/app.rc.in", "res\\prn.\\x.in"}) {
     const auto refused = TemplateOutputPath(NativeFromAscii(path), PathColon::kDriveOrStream,
-                                              DeviceNames::kAreDevices);
+                                            DeviceNames::kAreDevices);
     ASSERT_FALSE(refused.has_value()) << path;
     EXPECT_EQ(refused.error(), TemplatePathProblem::kDeviceName) << path;
     const auto kept = TemplateOutputPath(NativeFromAscii(path), PathColon::kDriveOrStream,
-                                           DeviceNames::kAreFiles);
+                                         DeviceNames::kAreFiles);
     ASSERT_TRUE(kept.has_value()) << path;
   }
   EXPECT_TRUE(TemplateOutputPath(NativeFromAscii("console.h.in"), PathColon::kDriveOrStream,
-                                              DeviceNames::kAreDevices));
+                                 DeviceNames::kAreDevices));
 }
 
 TEST(RelativePathParts, SplitsAtEitherSeparatorWithoutEmptyAndDotParts) {
