@@ -24,7 +24,7 @@ if [ "$profile" != build ]; then
   packages+=(dpkg-dev file)
 fi
 if [ "$profile" = test ]; then
-  packages+=(libgtest-dev python3 faketime util-linux)
+  packages+=(libgtest-dev python3 faketime util-linux strace)
   # The Windows build: MinGW-w64 (and its windres for the version resource
   # the end-to-end suite builds), GoogleTest's sources to build with it, and
   # Wine (64-bit) to run it.

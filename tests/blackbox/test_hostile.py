@@ -340,6 +340,31 @@ class LeftTemporaries(Tree):
                              "" if repo != self.repo else "?? res/out.txt\n?? res/out.txt.in")
         self.assertEqual(self.leftovers(), [])
 
+    @POSIX_ONLY
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("unshare") and shutil.which("strace"),
+                         "needs root for a PID namespace, and strace to hold the rename")
+    def test_a_run_of_another_pid_namespace_never_takes_a_live_temporary(self):
+        # The first run is held at its first rename, its temporary written
+        # and closed; a run in another PID namespace, to which the first
+        # run's number means nothing, stamps the same tree meanwhile.
+        held = subprocess.Popen(
+            ["strace", "-f", "-o", os.devnull, "-e", "trace=rename,renameat,renameat2",
+             "-e", "inject=rename,renameat,renameat2:delay_enter=3000000:when=1",
+             *self.verstamp_command(["-j", "1", *self.arguments])[0]],
+            env=self.run_env({}), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 60
+        while not self.leftovers() and time.monotonic() < deadline:
+            time.sleep(0.01)
+        self.assertNotEqual(self.leftovers(), [])
+        other = subprocess.run(
+            ["unshare", "--pid", "--fork", "--mount-proc",
+             *self.verstamp_command(["-j", "1", *self.arguments])[0]],
+            env=self.run_env({}), stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        out, err = held.communicate(timeout=60)
+        self.assertEqual(other.returncode, 0, other.stderr)
+        self.assertEqual((held.returncode, out), (0, self.line(VERSION, self.repo)), err)
+        self.assertEqual(self.leftovers(), [])
+
 
 @POSIX_ONLY
 class ClosedOutput(Tree):

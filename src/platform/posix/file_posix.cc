@@ -50,7 +50,17 @@ int CreateTemporary(int directory_fd, const NativeString& name, std::string& tem
     const int fd = openat(directory_fd, temporary.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      flock(fd, LOCK_EX | LOCK_NB);
+      // A later run that took the lock first (it found no live writer of
+      // this number: one in another process namespace) is removing the
+      // file, or already has: the name is not this run's, another is taken.
+      struct stat opened {};
+      struct stat named {};
+      if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &opened) != 0 ||
+          fstatat(directory_fd, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+          opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+        close(fd);
+        continue;
+      }
       RegisterTemporaryFile(directory_fd, temporary);
       return fd;
     }
@@ -178,6 +188,12 @@ WriteOutcome WriteReplacement(const Directory& directory, const NativeString& na
     stamp[1] = stamp[0];
     futimens(fd, stamp);
   }
+  // The lock stays until the file is renamed (a copy of the descriptor
+  // shares it), so that no later run takes the temporary for a killed
+  // run's; closing the written descriptor still reports a failed write.
+  // Without a descriptor for the copy only the live process number keeps
+  // the file, as for a run on this machine.
+  const int lock_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (close(fd) != 0 && ok) {
     tell(errno);
     ok = false;
@@ -191,11 +207,9 @@ WriteOutcome WriteReplacement(const Directory& directory, const NativeString& na
       tell(errno);
     }
   }
-  if (!ok) {
-    RemoveTemporary(directory_fd, temporary);
-    return WriteOutcome::kNotWritten;
-  }
-  return WriteOutcome::kWritten;
+  if (!ok) RemoveTemporary(directory_fd, temporary);
+  if (lock_fd >= 0) close(lock_fd);
+  return ok ? WriteOutcome::kWritten : WriteOutcome::kNotWritten;
 }
 
 std::size_t RemoveLeftoverTemporaries(const Directory& directory,
