@@ -223,7 +223,7 @@ VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
       // With --always a hash alone is describe's answer where it found no
       // tag; with a complaint beside it (an object of the history it could
       // not read), the tag may be there all the same.
-      if (IsHashOnly(*described) && !describe_errors.empty()) return answer;
+      if (IsHashOnly(*described) && HoldsComplaint(describe_errors)) return answer;
       answer.version = std::move(*described);
       ShortenHashOnlyAnswer(git, work_tree, answer);
       return answer;

@@ -186,6 +186,17 @@ class DescribeFailures(Tree):
         for repo in repos.values():
             self.assertIn(self.line(self.git(repo, "rev-parse", "HEAD")[:7].encode(), repo), out)
 
+    @unittest.skipIf(ON_WINDOWS, "the stand-in writes no trace")
+    def test_the_callers_git_trace_is_no_complaint(self):
+        repo = self.make_repo("untagged", commits=2)
+        short = self.git(repo, "rev-parse", "HEAD")[:7].encode()
+        for variable in ("GIT_TRACE", "GIT_TRACE2", "GIT_TRACE2_PERF"):
+            for options in ([], ["--dirty"]):
+                with self.subTest(variable=variable, options=options):
+                    status, out, err = self.run_verstamp(["--strict", *options, self.root],
+                                                         env={variable: "1"})
+                    self.assertEqual((status, out), (0, self.line(short, repo)), err)
+
 
 class DescribeArguments(StandInTree):
     def test_the_arguments_git_is_given(self):

@@ -29,12 +29,29 @@ TEST(SaysNoTag, OnlyGitsOwnWordsThatNoTagDescribesHead) {
       {"fatal: No names found, cannot describe anything.\nfatal: and more\n", false},
       {"fatal: No tags can describe ''.\nTry --always, or create some tags.\n", false},
       {"fatal: No tags can describe 'HEAD'.\nTry --always, or create some tags.\n", false},
-      {"fatal: No names found, cannot describe anything.", false},
+      // Without its line end the message is still git's.
+      {"fatal: No names found, cannot describe anything.", true},
+      // The caller's GIT_TRACE or GIT_TRACE2 writes its lines beside git's.
+      {"18:01:02.123456 git.c:460               trace: built-in: git describe --tags\n"
+       "fatal: No names found, cannot describe anything.\n",
+       true},
+      {"18:01:02.123456 git.c:460               trace: built-in: git describe --tags\n"
+       "error: Could not read 0123456789abcdef0123456789abcdef01234567\n"
+       "fatal: No names found, cannot describe anything.\n",
+       false},
       {"fatal: bad object HEAD\n", false},
       {"fatal: detected dubious ownership in repository at '/src'\n", false},
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(SaysNoTag(c.error_output), c.no_tag) << c.error_output;
+}
+
+TEST(HoldsComplaint, GitsOwnComplaintsNotItsTrace) {
+  EXPECT_TRUE(HoldsComplaint("error: Could not read 0123456789abcdef\n"));
+  EXPECT_TRUE(HoldsComplaint("warning: lazy fetching disabled\r\n"));
+  EXPECT_FALSE(HoldsComplaint("18:01:02.123456 git.c:460 trace: built-in: git describe\n"));
+  EXPECT_FALSE(HoldsComplaint("{\"event\":\"version\",\"sid\":\"x\"}\n"));
+  EXPECT_FALSE(HoldsComplaint(""));
 }
 
 }  // namespace
