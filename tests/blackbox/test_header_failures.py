@@ -133,6 +133,34 @@ class HeaderFailures(Tree):
                                      b": the headers are not listed in git's exclude file: "
                                      b"info/exclude is not replaced: read-only\n")
 
+    @unittest.skipIf(ON_WINDOWS, "POSIX modes")
+    def test_a_read_only_folder_and_an_unreadable_header_whoever_runs(self):
+        """With every capability of root too: a folder whose owner may not
+        write it takes no header, and a header its owner may not read is
+        not replaced, as for any user."""
+        cases = [("read-only folder", None, 0o555,
+                  b"create version.h ERRORcreate version_mb.h ERROR"),
+                 ("unreadable header", "version_mb.h", 0o200, b"create version_mb.h ERROR")]
+        for name, file, mode, message in cases:
+            with self.subTest(name):
+                repo = self.make_repo(name, commits=6, tag="v1.2")
+                self.stamp("--include-root", self.path(name))
+                before = {header: self.read(os.path.join(repo, header))
+                          for header in (b"version.h", b"version_mb.h")}
+                self.commit(repo, 7)
+                target = repo if file is None else os.path.join(repo, file.encode())
+                os.chmod(target, mode)
+                status, out, err = self.run_verstamp(["--include-root", self.path(name)])
+                os.chmod(target, 0o755)
+                self.assertEqual(status, 0, err)
+                self.assertEqual(self.line_of(out, repo),
+                                 b"v1.2-6-g" + self.git(repo, "rev-parse", "--short=7",
+                                                         "HEAD").encode() + message + b"\t" +
+                                 self.shown(repo))
+                kept = before if file is None else {file.encode(): before[file.encode()]}
+                for header, text in kept.items():
+                    self.assertEqual(self.read(os.path.join(repo, header)), text, header)
+
     @unittest.skipIf(ON_WINDOWS or os.geteuid() != 0, "only root may give a file to another user")
     def test_a_file_replaced_as_root_keeps_its_owner(self):
         with open(os.path.join(self.repo, b"out.txt.in"), "wb") as f:

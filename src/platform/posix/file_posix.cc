@@ -109,15 +109,17 @@ ExistingFile Inspect(const Directory& directory, const NativeString& name, std::
   }
   // Checked again on what was opened: the name may have changed meanwhile.
   const bool still_regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  // Root's opening for writing passes whatever the mode says; the owner's
-  // write bit is what marks a file read-only for every user.
+  // Root's opening passes whatever the mode says; the owner's bits are
+  // what mark a file read-only, or not readable, for every user.
   const bool read_only = for_replacing && (info.st_mode & S_IWUSR) == 0;
-  Result<std::string> head = still_regular && !read_only
+  const bool unreadable = (info.st_mode & S_IRUSR) == 0;
+  Result<std::string> head = still_regular && !read_only && !unreadable
                                  ? ReadHead(fd, head_limit, static_cast<std::size_t>(info.st_size))
                                  : Result<std::string>(Failure{});
   close(fd);
   if (!still_regular) return Refused("a link or not a regular file");
   if (read_only) return Refused("read-only");
+  if (unreadable) return Refused(FailureOf(EACCES).reason);
   if (!head) return Refused(head.error().reason);
   ExistingFile existing;
   existing.kind = Kind::kReadable;
@@ -165,11 +167,18 @@ WriteOutcome WriteReplacement(const Directory& directory, const NativeString& na
                               std::string_view bytes, const ExistingFile& existing,
                               std::optional<FileTime> times, NativeString* reason) {
   const int directory_fd = Descriptor(directory);
-  std::string temporary;
-  const int fd = CreateTemporary(directory_fd, name, temporary);
   const auto tell = [reason](int error) {
     if (reason != nullptr) *reason = FailureOf(error).reason;
   };
+  // A folder whose owner may not write it takes no new file, whoever runs:
+  // root's creating would pass.
+  struct stat folder {};
+  if (fstat(directory_fd, &folder) == 0 && (folder.st_mode & S_IWUSR) == 0) {
+    tell(EACCES);
+    return WriteOutcome::kNotCreated;
+  }
+  std::string temporary;
+  const int fd = CreateTemporary(directory_fd, name, temporary);
   if (fd < 0) {
     const int error = errno;
     tell(error);
