@@ -66,9 +66,36 @@ constexpr auto kOptionNames = std::to_array<std::string_view>({
     "--",
 });
 
+// The options that take a value, which may be joined to them
+// ("--jobs=4", "-j4").
+constexpr auto kValueOptionNames = std::to_array<std::string_view>({
+    "--jobs",
+    "--git-timeout",
+    "--fallback",
+    "--match",
+    "--exclude",
+    "--template",
+    "--prune",
+});
+
+// Whether `argument` is one of verstamp's options as it would be given: a
+// name --help lists, or an option with its value joined ("--jobs=4",
+// "-j4"), which "--fallback --jobs=4" far more likely means than a version.
 bool IsOptionName(const NativeString& argument) {
-  return std::any_of(kOptionNames.begin(), kOptionNames.end(),
-                     [&argument](std::string_view name) { return Is(argument, name); });
+  if (std::any_of(kOptionNames.begin(), kOptionNames.end(),
+                  [&argument](std::string_view name) { return Is(argument, name); })) {
+    return true;
+  }
+  const auto begins_with = [&argument](std::string_view prefix) {
+    if (argument.size() < prefix.size()) return false;
+    return Is(argument.substr(0, prefix.size()), prefix);
+  };
+  if (std::any_of(kValueOptionNames.begin(), kValueOptionNames.end(),
+                  [&](std::string_view name) { return begins_with(std::string(name) + "="); })) {
+    return true;
+  }
+  return begins_with("-j") && argument.size() > 2 && argument[2] >= NativeChar('0') &&
+         argument[2] <= NativeChar('9');
 }
 
 // Whether the first line of a --fallback TEXT, up to a line feed and

@@ -241,7 +241,7 @@ std::vector<std::string> OptionNamesOfHelp() {
 }
 
 TEST(ParseCommandLine, AnOptionNameIsNoValueOfTheOptionBeforeIt) {
-  const std::vector<std::string> names = OptionNamesOfHelp();
+  std::vector<std::string> names = OptionNamesOfHelp();
   // What the reader must find in today's --help, or it reads nothing.
   for (const char* name : {"-h", "--help", "-j", "--jobs", "--strict", "--include-root", "--"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
@@ -254,6 +254,10 @@ TEST(ParseCommandLine, AnOptionNameIsNoValueOfTheOptionBeforeIt) {
                        {"--template", "FILE.in"},
                        {"--match", "PATTERN"},
                        {"--exclude", "PATTERN"}};
+  // An option with its value joined is given as one argument too.
+  for (const char* joined : {"--jobs=4", "-j4", "--fallback=1.0", "--template=a.in"}) {
+    names.emplace_back(joined);
+  }
   for (const auto& value_option : value_options) {
     for (const std::string& name : names) {
       const std::string option = value_option.option;
