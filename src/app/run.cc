@@ -7,6 +7,7 @@
 #include "app/nothing_stamped.h"
 #include "app/options.h"
 #include "app/parallelism.h"
+#include "git/refresh_filters.h"
 #include "header/utc_clock.h"
 #include "platform/console.h"
 #include "platform/environment.h"
@@ -67,6 +68,30 @@ NativeString RefusalReason(const WorkingDirectoryRefusal& refusal) {
   return {};
 }
 
+// Why describe --dirty was not run, after "git is not run with --dirty in
+// PATH: ".
+NativeString RefreshRefusalReason(const RefreshRefusal& refusal) {
+  const NativeString whose = refusal.submodule.empty()
+                                 ? NativeFromAscii("its own configuration")
+                                 : NativeFromAscii("the own configuration of its submodule ") +
+                                       ConsoleTextOf(DecodeUtf8(refusal.submodule));
+  switch (refusal.kind) {
+    case RefreshRefusal::Kind::kFilterSetting:
+      return whose + NativeFromAscii(" sets ") + ConsoleTextOf(DecodeUtf8(refusal.setting)) +
+             NativeFromAscii(", a program git would run");
+    case RefreshRefusal::Kind::kFilterSettingsUnread:
+      return NativeFromAscii("the filter programs ") + whose +
+             NativeFromAscii(" sets cannot all be read");
+    case RefreshRefusal::Kind::kSubmodulesUnread:
+      return refusal.submodule.empty()
+                 ? NativeFromAscii("the submodules its index records cannot all be read")
+                 : NativeFromAscii("the submodule ") +
+                       ConsoleTextOf(DecodeUtf8(refusal.submodule)) +
+                       NativeFromAscii(" and those it records cannot all be read");
+  }
+  return {};
+}
+
 void Show(const RepositoryOutcome& outcome, const Options& options) {
   // git's own complaints first, so they stand just before the line they
   // belong to.
@@ -79,14 +104,9 @@ void Show(const RepositoryOutcome& outcome, const Options& options) {
     Complain(NativeFromAscii("git is not run in ") + outcome.path +
              NativeFromAscii(": its parent's path cannot be given to git as a ceiling"));
   }
-  if (const std::optional<std::string>& setting = outcome.answer.own_filter) {
+  if (const std::optional<RefreshRefusal>& refusal = outcome.answer.refresh_refusal) {
     Complain(NativeFromAscii("git is not run with --dirty in ") + outcome.path +
-             (setting->empty()
-                  ? NativeFromAscii(": the filter programs its own configuration sets cannot all "
-                                    "be read")
-                  : NativeFromAscii(": its own configuration sets ") +
-                        ConsoleTextOf(DecodeUtf8(*setting)) +
-                        NativeFromAscii(", a program git would run")));
+             NativeFromAscii(": ") + RefreshRefusalReason(*refusal));
   }
   if (outcome.commit_time_unread) {
     Complain(outcome.path +
