@@ -71,25 +71,37 @@ NativeString RefusalReason(const WorkingDirectoryRefusal& refusal) {
 // Why describe --dirty was not run, after "git is not run with --dirty in
 // PATH: ".
 NativeString RefreshRefusalReason(const RefreshRefusal& refusal) {
-  const NativeString whose = refusal.submodule.empty()
-                                 ? NativeFromAscii("its own configuration")
-                                 : NativeFromAscii("the own configuration of its submodule ") +
-                                       ConsoleTextOf(DecodeUtf8(refusal.submodule));
+  NativeString whose;
+  if (refusal.submodule.empty()) {
+    AppendAscii(whose, "its own configuration");
+  } else {
+    AppendAscii(whose, "the own configuration of its submodule ");
+    whose.append(ConsoleTextOf(DecodeUtf8(refusal.submodule)));
+  }
+  NativeString reason;
   switch (refusal.kind) {
     case RefreshRefusal::Kind::kFilterSetting:
-      return whose + NativeFromAscii(" sets ") + ConsoleTextOf(DecodeUtf8(refusal.setting)) +
-             NativeFromAscii(", a program git would run");
+      reason.append(whose);
+      AppendAscii(reason, " sets ");
+      reason.append(ConsoleTextOf(DecodeUtf8(refusal.setting)));
+      AppendAscii(reason, ", a program git would run");
+      break;
     case RefreshRefusal::Kind::kFilterSettingsUnread:
-      return NativeFromAscii("the filter programs ") + whose +
-             NativeFromAscii(" sets cannot all be read");
+      AppendAscii(reason, "the filter programs ");
+      reason.append(whose);
+      AppendAscii(reason, " sets cannot all be read");
+      break;
     case RefreshRefusal::Kind::kSubmodulesUnread:
-      return refusal.submodule.empty()
-                 ? NativeFromAscii("the submodules its index records cannot all be read")
-                 : NativeFromAscii("the submodule ") +
-                       ConsoleTextOf(DecodeUtf8(refusal.submodule)) +
-                       NativeFromAscii(" and those it records cannot all be read");
+      if (refusal.submodule.empty()) {
+        AppendAscii(reason, "the submodules its index records cannot all be read");
+      } else {
+        AppendAscii(reason, "the submodule ");
+        reason.append(ConsoleTextOf(DecodeUtf8(refusal.submodule)));
+        AppendAscii(reason, " and those it records cannot all be read");
+      }
+      break;
   }
-  return {};
+  return reason;
 }
 
 void Show(const RepositoryOutcome& outcome, const Options& options) {
