@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "git/git_ceiling.h"
+#include "git/git_directory.h"
 #include "git/index_gitlinks.h"
 #include "git/own_config_text.h"
 #include "git/own_filter.h"
@@ -18,8 +19,6 @@ namespace {
 // Larger than the index of any but the largest monorepos, which git reads
 // whole too; a larger one is not read, and its submodules are unknown.
 constexpr std::size_t kIndexByteLimit = std::size_t{64} << 20;
-// More than a `.git` file written by git holds.
-constexpr std::size_t kGitFileByteLimit = 4096;
 // Submodules within submodules, deeper than any project nests them.
 constexpr int kNestingLimit = 16;
 
@@ -53,19 +52,6 @@ RefreshCheck CheckOwnConfiguration(const GitRunner& git, const GitWorkTree& work
   if (own.setting) return Refused(RefreshRefusal::Kind::kFilterSetting, submodule, *own.setting);
   if (own.unknown) return Refused(RefreshRefusal::Kind::kFilterSettingsUnread, submodule);
   return check;
-}
-
-// The repository's git directory: its `.git` directory, or the one its
-// `.git` file names, as git follows it.
-Result<Directory> OpenGitDirectory(const Directory& work_tree) {
-  const NativeString dot_git = NativeFromAscii(".git");
-  Result<Directory> directory = OpenSubdirectory(work_tree, dot_git);
-  if (directory) return directory;
-  const ExistingFile file = InspectFileToRead(work_tree, dot_git, kGitFileByteLimit);
-  if (file.kind != ExistingFile::Kind::kReadable) return directory;
-  const std::optional<std::string> named = GitDirectoryOfGitFile(file.head);
-  if (!named) return directory;
-  return OpenDirectoryAtPath(work_tree, NativePathFromOutput(*named));
 }
 
 // The gitlinks the repository's index records; a repository without a
