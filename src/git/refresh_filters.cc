@@ -114,7 +114,9 @@ RefreshCheck CheckRepository(const GitRunner& git, const GitWorkTree& work_tree,
     return Refused(RefreshRefusal::Kind::kSubmodulesUnread, submodule);
   }
   for (const std::string& path : gitlinks.paths) {
-    const std::string inner = submodule.empty() ? path : submodule + "/" + path;
+    std::string inner = submodule;
+    if (!inner.empty()) inner.push_back('/');
+    inner.append(path);
     Populated populated = OpenPopulated(*work_tree.directory, path);
     if (populated.unknown) return Refused(RefreshRefusal::Kind::kSubmodulesUnread, inner);
     if (!populated.directory) continue;
