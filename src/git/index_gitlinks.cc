@@ -15,9 +15,7 @@ constexpr std::size_t kModeOffset = 24;
 constexpr std::uint16_t kNameLengthMask = 0x0fff;
 constexpr std::uint16_t kExtendedFlag = 0x4000;
 constexpr std::size_t kHeaderBytes = 12;
-// An extension that a reader must understand, or the index is not read:
-// its signature begins with a capital letter. "link" (a split index) keeps
-// most entries in another file.
+// The extension of a split index, which names the shared index.
 constexpr std::string_view kSplitIndexSignature = "link";
 
 std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
@@ -31,6 +29,17 @@ std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
 std::uint16_t BigEndian16(std::string_view bytes, std::size_t at) {
   return static_cast<std::uint16_t>((static_cast<unsigned char>(bytes[at]) << 8) |
                                     static_cast<unsigned char>(bytes[at + 1]));
+}
+
+std::string SharedIndexName(std::string_view hash) {
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  std::string name = "sharedindex.";
+  for (const char byte : hash) {
+    const auto unit = static_cast<unsigned char>(byte);
+    name.push_back(kDigits[unit >> 4]);
+    name.push_back(kDigits[unit & 0x0fU]);
+  }
+  return name;
 }
 
 // git's offset varint of index version 4; nothing past the end.
@@ -99,7 +108,10 @@ std::optional<IndexGitlinks> ReadWithHashSize(std::string_view bytes, std::size_
     const std::uint32_t size = BigEndian32(bytes, at + 4);
     at += 8;
     if (size > end - at) return std::nullopt;
-    if (signature == kSplitIndexSignature) gitlinks.unknown = true;
+    if (signature == kSplitIndexSignature) {
+      if (size < hash_bytes) return std::nullopt;
+      gitlinks.shared_index = SharedIndexName(bytes.substr(at, hash_bytes));
+    }
     at += size;
   }
   return gitlinks;
@@ -114,11 +126,10 @@ IndexGitlinks GitlinksOfIndex(std::string_view bytes) {
     std::optional<IndexGitlinks> read = ReadWithHashSize(bytes, hash_bytes);
     if (!read) continue;
     // Both sizes read the file whole: which one is meant is not known.
-    if (found) return IndexGitlinks{{}, true};
+    if (found) return UnknownGitlinks();
     found = std::move(read);
   }
-  if (!found) return IndexGitlinks{{}, true};
-  if (found->unknown) found->paths.clear();
+  if (!found) return UnknownGitlinks();
   return *found;
 }
 

@@ -12,12 +12,24 @@ namespace verstamp {
 struct IndexGitlinks {
   std::vector<std::string> paths;
   // The index is not one this reading knows whole (another version, a
-  // split index whose entries stand in another file, a truncated or
-  // malformed file): which gitlinks it holds is not known.
+  // truncated or malformed file): which gitlinks it holds is not known.
   bool unknown = false;
+  // A split index keeps most of its entries in the shared index, the file
+  // of this name beside it ("sharedindex." and its object name in
+  // hexadecimal); their gitlinks are the repository's too (some may have
+  // been removed since: looking into them as well asks too much, never too
+  // little).
+  std::optional<std::string> shared_index;
 
   friend bool operator==(const IndexGitlinks&, const IndexGitlinks&) = default;
 };
+
+// What an index says that cannot be read whole.
+inline IndexGitlinks UnknownGitlinks() {
+  IndexGitlinks gitlinks;
+  gitlinks.unknown = true;
+  return gitlinks;
+}
 
 // Reads the bytes of an index file, of version 2, 3 or 4, with SHA-1's or
 // SHA-256's object names: the hash size is the one with which the entries,

@@ -17,7 +17,8 @@ namespace verstamp {
 namespace {
 
 // Larger than the index of any but the largest monorepos, which git reads
-// whole too; a larger one is not read, and its submodules are unknown.
+// whole too; a larger one (or shared index) is not read, and its
+// submodules are unknown.
 constexpr std::size_t kIndexByteLimit = std::size_t{64} << 20;
 // Submodules within submodules, deeper than any project nests them.
 constexpr int kNestingLimit = 16;
@@ -59,19 +60,31 @@ RefreshCheck CheckOwnConfiguration(const GitRunner& git, const GitWorkTree& work
 IndexGitlinks ReadGitlinks(const Directory& work_tree) {
   if (!HasEntry(work_tree, NativeFromAscii(".git"))) return {};
   const Result<Directory> git_directory = OpenGitDirectory(work_tree);
-  if (!git_directory) return IndexGitlinks{{}, true};
+  if (!git_directory) return UnknownGitlinks();
   const ExistingFile index =
       InspectFileToRead(*git_directory, NativeFromAscii("index"), kIndexByteLimit);
   switch (index.kind) {
     case ExistingFile::Kind::kMissing:
       return {};
     case ExistingFile::Kind::kRefused:
-      return IndexGitlinks{{}, true};
+      return UnknownGitlinks();
     case ExistingFile::Kind::kReadable:
       break;
   }
-  if (index.head.size() >= kIndexByteLimit) return IndexGitlinks{{}, true};
-  return GitlinksOfIndex(index.head);
+  if (index.head.size() >= kIndexByteLimit) return UnknownGitlinks();
+  IndexGitlinks gitlinks = GitlinksOfIndex(index.head);
+  if (!gitlinks.shared_index) return gitlinks;
+  const ExistingFile shared = InspectFileToRead(
+      *git_directory, NativePathFromOutput(*gitlinks.shared_index), kIndexByteLimit);
+  if (shared.kind != ExistingFile::Kind::kReadable || shared.head.size() >= kIndexByteLimit) {
+    return UnknownGitlinks();
+  }
+  IndexGitlinks shared_gitlinks = GitlinksOfIndex(shared.head);
+  if (shared_gitlinks.unknown || shared_gitlinks.shared_index) return UnknownGitlinks();
+  gitlinks.paths.insert(gitlinks.paths.end(), shared_gitlinks.paths.begin(),
+                        shared_gitlinks.paths.end());
+  gitlinks.shared_index.reset();
+  return gitlinks;
 }
 
 struct Populated {

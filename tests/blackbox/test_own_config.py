@@ -207,10 +207,18 @@ class PlantedPrograms(Tree):
             self.gitlink(outer, "lib")
             os.utime(os.path.join(sub, b"inner", b"tracked.txt"), (1_000_000_000, 1_000_000_000))
 
+        def split(outer):
+            # The gitlink then stands in the shared index, beside the index.
+            embedded(outer)
+            self.git(outer, "update-index", "--split-index")
+            self.assertTrue(any(name.startswith(b"sharedindex.")
+                                for name in os.listdir(os.path.join(outer, b".git"))))
+
         cases = [
             # name, how its submodule is made, the submodule named
             ("absorbed", absorbed, "sub"),
             ("embedded", embedded, "sub"),
+            ("split index", split, "sub"),
             ("nested", nested, "lib/inner"),
         ]
         repos = {}

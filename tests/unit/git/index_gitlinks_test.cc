@@ -80,7 +80,10 @@ TEST(GitlinksOfIndex, TheEntriesOfModeGitlinkInEveryVersionAndHashSize) {
   const std::vector<Entry> entries = {{".gitmodules", kFile},   {"lib/inner", kGitlink},
                                       {"lib/innermost", kLink}, {"sub", kGitlink},
                                       {long_path, kGitlink},    {"z", kFile}};
-  const IndexGitlinks expected{{"lib/inner", "sub", long_path}, false};
+  const IndexGitlinks expected{{"lib/inner", "sub", long_path}, false, std::nullopt};
+  std::string shared_index = "sharedindex.";
+  for (int byte = 0; byte < 19; ++byte) shared_index += "01";
+  shared_index += "fe";
   const struct {
     const char* name;
     std::string index;
@@ -94,24 +97,26 @@ TEST(GitlinksOfIndex, TheEntriesOfModeGitlinkInEveryVersionAndHashSize) {
       {"with a cache tree", Index(2, entries, 20, false, Extension("TREE", "x 6 0\n")), expected},
       {"no entries", Index(2, {}), IndexGitlinks{}},
       {"no gitlinks", Index(2, {{"a", kFile}, {"b/c", kLink}}), IndexGitlinks{}},
-      // Its entries stand in the shared index too.
-      {"split", Index(2, entries, 20, false, Extension("link", std::string(20, 'h'))),
-       IndexGitlinks{{}, true}},
-      {"version 5", Index(5, entries), IndexGitlinks{{}, true}},
-      {"version 3 flags in version 2", Index(2, entries, 20, true), IndexGitlinks{{}, true}},
-      {"cut", Index(2, entries).substr(0, 200), IndexGitlinks{{}, true}},
-      {"a byte beyond", Index(2, entries) + "x", IndexGitlinks{{}, true}},
+      // Its entries stand in the shared index too, which it names.
+      {"split", Index(2, entries, 20, false, Extension("link", std::string(19, '\x01') + "\xfe")),
+       IndexGitlinks{expected.paths, false, shared_index}},
+      {"split, the name cut", Index(2, entries, 20, false, Extension("link", "ab")),
+       UnknownGitlinks()},
+      {"version 5", Index(5, entries), UnknownGitlinks()},
+      {"version 3 flags in version 2", Index(2, entries, 20, true), UnknownGitlinks()},
+      {"cut", Index(2, entries).substr(0, 200), UnknownGitlinks()},
+      {"a byte beyond", Index(2, entries) + "x", UnknownGitlinks()},
       {"an extension beyond the end", Index(2, entries, 20, false, Extension("TREE", "x")) + "",
        expected},
-      {"not an index", std::string("DIRX") + std::string(40, '\0'), IndexGitlinks{{}, true}},
-      {"empty", "", IndexGitlinks{{}, true}},
+      {"not an index", std::string("DIRX") + std::string(40, '\0'), UnknownGitlinks()},
+      {"empty", "", UnknownGitlinks()},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(GitlinksOfIndex(c.index), c.gitlinks) << c.name;
   }
   std::string overlong = Index(2, entries, 20, false, Extension("TREE", "x"));
   overlong[overlong.size() - 20 - 2] = '\x7f';  // the extension's size past the end
-  EXPECT_EQ(GitlinksOfIndex(overlong), (IndexGitlinks{{}, true}));
+  EXPECT_EQ(GitlinksOfIndex(overlong), UnknownGitlinks());
 }
 
 TEST(GitDirectoryOfGitFile, TheLineGitReads) {
