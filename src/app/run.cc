@@ -7,6 +7,7 @@
 #include "app/nothing_stamped.h"
 #include "app/options.h"
 #include "app/parallelism.h"
+#include "git/refresh_filters.h"
 #include "header/utc_clock.h"
 #include "platform/console.h"
 #include "platform/environment.h"
@@ -67,6 +68,42 @@ NativeString RefusalReason(const WorkingDirectoryRefusal& refusal) {
   return {};
 }
 
+// Why describe --dirty was not run, after "git is not run with --dirty in
+// PATH: ".
+NativeString RefreshRefusalReason(const RefreshRefusal& refusal) {
+  NativeString whose;
+  if (refusal.submodule.empty()) {
+    AppendAscii(whose, "its own configuration");
+  } else {
+    AppendAscii(whose, "the own configuration of its submodule ");
+    whose.append(ConsoleTextOf(DecodeUtf8(refusal.submodule)));
+  }
+  NativeString reason;
+  switch (refusal.kind) {
+    case RefreshRefusal::Kind::kFilterSetting:
+      reason.append(whose);
+      AppendAscii(reason, " sets ");
+      reason.append(ConsoleTextOf(DecodeUtf8(refusal.setting)));
+      AppendAscii(reason, ", a program git would run");
+      break;
+    case RefreshRefusal::Kind::kFilterSettingsUnread:
+      AppendAscii(reason, "the filter programs ");
+      reason.append(whose);
+      AppendAscii(reason, " sets cannot all be read");
+      break;
+    case RefreshRefusal::Kind::kSubmodulesUnread:
+      if (refusal.submodule.empty()) {
+        AppendAscii(reason, "the submodules its index records cannot all be read");
+      } else {
+        AppendAscii(reason, "the submodule ");
+        reason.append(ConsoleTextOf(DecodeUtf8(refusal.submodule)));
+        AppendAscii(reason, " and those it records cannot all be read");
+      }
+      break;
+  }
+  return reason;
+}
+
 void Show(const RepositoryOutcome& outcome, const Options& options) {
   // git's own complaints first, so they stand just before the line they
   // belong to.
@@ -79,14 +116,9 @@ void Show(const RepositoryOutcome& outcome, const Options& options) {
     Complain(NativeFromAscii("git is not run in ") + outcome.path +
              NativeFromAscii(": its parent's path cannot be given to git as a ceiling"));
   }
-  if (const std::optional<std::string>& setting = outcome.answer.own_filter) {
+  if (const std::optional<RefreshRefusal>& refusal = outcome.answer.refresh_refusal) {
     Complain(NativeFromAscii("git is not run with --dirty in ") + outcome.path +
-             (setting->empty()
-                  ? NativeFromAscii(": the filter programs its own configuration sets cannot all "
-                                    "be read")
-                  : NativeFromAscii(": its own configuration sets ") +
-                        ConsoleTextOf(DecodeUtf8(*setting)) +
-                        NativeFromAscii(", a program git would run")));
+             NativeFromAscii(": ") + RefreshRefusalReason(*refusal));
   }
   if (outcome.commit_time_unread) {
     Complain(outcome.path +

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "git/git_directory.h"
 #include "platform/file.h"
 #include "platform/native_string.h"
 
@@ -27,7 +28,7 @@ bool ConfigTextMayNameFilter(std::string_view text) {
 }
 
 bool OwnConfigMayNameFilter(const Directory& work_tree) {
-  const Result<Directory> git_directory = OpenSubdirectory(work_tree, NativeFromAscii(".git"));
+  const Result<Directory> git_directory = OpenGitDirectory(work_tree);
   if (!git_directory) return true;
   if (HasEntry(*git_directory, NativeFromAscii("commondir"))) return true;
   for (const std::string_view name :

@@ -8,8 +8,7 @@
 #include "git/describe_failure.h"
 #include "git/git_environment.h"
 #include "git/git_safety.h"
-#include "git/own_config_text.h"
-#include "git/own_filter.h"
+#include "git/refresh_filters.h"
 #include "git/version_line.h"
 #include "util/epoch_seconds.h"
 #include "util/utf8.h"
@@ -165,31 +164,16 @@ ChildResult SystemGit::Run(const ChildRequest& request) const {
 namespace {
 
 // Whether describe --dirty may refresh the index: not where the
-// repository's own configuration names a filter program, which the refresh
-// would run on a tracked file whose time has changed. Turning the filter
-// off would change what git compares, so the repository gets no version.
-// git is asked only where the repository's files do not show at once that
-// they set none: for most repositories that costs no git run.
+// configuration of the repository or of a populated submodule names a
+// filter program, which the refresh would run on a tracked file whose time
+// has changed. Turning the filter off would change what git compares, so
+// the repository gets no version.
 bool MayRefresh(const GitRunner& git, const GitWorkTree& work_tree, VersionAnswer& answer) {
-  if (!OwnConfigMayNameFilter(*work_tree.directory)) return true;
-  const ChildResult result =
-      RunGitInWorkTree(git, work_tree, kFilterProgramsQuery, ErrorOutput::kDiscard);
-  switch (result.status) {
-    case ChildResult::Status::kNotStarted:
-      ++answer.runs_not_started;
-      return false;
-    case ChildResult::Status::kTimedOut:
-      answer.timed_out = true;
-      return false;
-    case ChildResult::Status::kFailed:  // none set: git config exits with 1
-    case ChildResult::Status::kSucceeded:
-      break;
-  }
-  const OwnFilter own =
-      OwnFilterFromList(result.first_line, result.first_line.size() >= kFirstLineByteLimit);
-  if (own.setting) answer.own_filter = *own.setting;
-  if (own.unknown) answer.own_filter = std::string();
-  return !answer.own_filter;
+  const RefreshCheck check = CheckRefreshFilters(git, work_tree);
+  answer.runs_not_started += check.runs_not_started;
+  answer.timed_out = answer.timed_out || check.timed_out;
+  answer.refresh_refusal = check.refusal;
+  return !check.refusal && check.runs_not_started == 0 && !check.timed_out;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "git/git_query_failure.h"
+#include "git/refresh_filters.h"
 #include "git/work_tree_git.h"
 #include "platform/failure.h"
 #include "platform/native_string.h"
@@ -71,10 +72,9 @@ struct VersionAnswer {
   // What the commit hash query wrote to its error output, to be shown with
   // the repository's line.
   std::string git_errors;
-  // The setting of the repository's own configuration that names a filter
-  // program, for which describe --dirty was not run; empty where those
-  // settings could not all be read.
-  std::optional<std::string> own_filter;
+  // Why describe --dirty was not run: a filter program that the
+  // configuration of the repository or of a populated submodule names.
+  std::optional<RefreshRefusal> refresh_refusal;
 
   friend bool operator==(const VersionAnswer&, const VersionAnswer&) = default;
 };

@@ -162,6 +162,90 @@ class PlantedPrograms(Tree):
         for repo in repos.values():
             self.assertIn(self.line(self.described(repo), repo), out)
 
+    def filtered(self, path, planted_in):
+        """A repository at `path` whose tracked file its attributes give the
+        filter "evil", committed, and whose time then differs from the index;
+        its own configuration sets that filter's clean program, planted in
+        `planted_in`."""
+        repo = self.tagged_with_tracked_file(path, attributes="* filter=evil\n")
+        self.git(repo, "config", "filter.evil.clean",
+                 self.plant(planted_in, os.path.basename(repo).decode(), passes_input=True))
+        return repo
+
+    def gitlink(self, superproject, name):
+        """Records the repository `name` inside `superproject` as a gitlink,
+        without .gitmodules, as `git add` does for a repository of its own."""
+        self.git(superproject, "add", name)
+        self.commit(superproject, 9, record=False)
+
+    @NATIVE_GIT
+    def test_a_filter_of_a_populated_submodule_is_refused_with_dirty(self):
+        # describe --dirty in a superproject runs git status in each
+        # populated submodule, which refreshes that submodule's index with
+        # its own filters, and so on in the submodules it has.
+        def absorbed(outer):
+            source = self.path(b"..", b"source-" + os.path.basename(outer))
+            self.tagged_with_tracked_file(source, attributes="* filter=evil\n")
+            self.git(outer, "-c", "protocol.file.allow=always", "submodule", "add", "-q",
+                     source.decode(), "sub")
+            self.commit(outer, 3, record=False)
+            submodule = os.path.join(outer, b"sub")
+            git_dir = self.git(submodule, "rev-parse", "--absolute-git-dir")
+            self.assertTrue(git_dir.endswith("/.git/modules/sub"), git_dir)
+            self.git(submodule, "config", "filter.evil.clean",
+                     self.plant(outer, "absorbed", passes_input=True))
+            os.utime(os.path.join(submodule, b"tracked.txt"), (1_000_000_000, 1_000_000_000))
+
+        def embedded(outer):
+            self.filtered(os.path.join(outer, b"sub"), outer)
+            self.gitlink(outer, "sub")
+
+        def nested(outer):
+            sub = self.make_repo(os.path.join(outer, b"lib"), commits=1)
+            self.filtered(os.path.join(sub, b"inner"), outer)
+            self.gitlink(sub, "inner")
+            self.gitlink(outer, "lib")
+            os.utime(os.path.join(sub, b"inner", b"tracked.txt"), (1_000_000_000, 1_000_000_000))
+
+        def split(outer):
+            # The gitlink then stands in the shared index, beside the index.
+            embedded(outer)
+            self.git(outer, "update-index", "--split-index")
+            self.assertTrue(any(name.startswith(b"sharedindex.")
+                                for name in os.listdir(os.path.join(outer, b".git"))))
+
+        cases = [
+            # name, how its submodule is made, the submodule named
+            ("absorbed", absorbed, "sub"),
+            ("embedded", embedded, "sub"),
+            ("split index", split, "sub"),
+            ("nested", nested, "lib/inner"),
+        ]
+        repos = {}
+        for name, make, _ in cases:
+            repos[name] = self.make_repo(name, commits=2, tag="v1.0")
+            make(repos[name])
+        # A superproject with an ordinary submodule is described as git does.
+        ordinary = self.make_repo("ordinary", commits=2, tag="v1.0")
+        self.tagged_with_tracked_file(os.path.join(ordinary, b"sub"))
+        self.gitlink(ordinary, "sub")
+        os.utime(os.path.join(ordinary, b"sub", b"tracked.txt"), (1_000_000_000, 1_000_000_000))
+        expected = self.line(self.described(ordinary, "--dirty"), ordinary)
+        for name in os.listdir(self.markers):
+            os.remove(os.path.join(self.markers, name))
+        status, out, err = self.run_verstamp(["-j", "1", "--dirty", "--strict", self.root])
+        self.assertEqual(self.ran(), [])
+        self.assertEqual(status, 1, err)
+        for name, _, submodule in cases:
+            with self.subTest(name):
+                repo = repos[name]
+                self.assertIn(self.line(b"git ERROR", repo), out)
+                self.assertIn(b"verstamp: git is not run with --dirty in " + repo +
+                              b": the own configuration of its submodule " + submodule.encode() +
+                              b" sets filter.evil.clean, a program git would run\n", err)
+                self.assertNoHeaders(repo)
+        self.assertIn(expected, out)
+
     @NATIVE_GIT
     def test_a_filter_of_the_user_own_configuration_still_runs(self):
         # The suite's HOME is the user's: its .gitconfig is theirs.

@@ -341,6 +341,20 @@ class RepositoryOwnPrograms(WindowsGitTree):
         global_config = os.path.join(self.tmp, "global.gitconfig")
         with open(global_config, "w") as f:
             f.write(f'[filter "user"]\n\tclean = {self.plant(self.tmp.encode(), "user.exe")}\n')
+        # Superprojects: describe --dirty runs git status in each populated
+        # submodule, with the submodule's own filter; one submodule names one.
+        superprojects = {}
+        for name, attributes in (("filtered-sub", "* filter=evil\n"), ("ordinary-sub", None)):
+            source = self.with_changed_file(os.path.join(self.tmp, name).encode(), attributes)
+            outer = self.make_repo(name, commits=2, tag="v1.0")
+            self.git(outer, "-c", "protocol.file.allow=always", "submodule", "add", "-q",
+                     source.decode(), "sub")
+            self.commit(outer, 3, record=False)
+            self.touch(os.path.join(outer, b"sub"))
+            superprojects[name] = outer
+        self.git(os.path.join(superprojects["filtered-sub"], b"sub"), "config", "filter.evil.clean",
+                 self.plant(superprojects["filtered-sub"], "sub-clean.exe"))
+        ordinary = superprojects["ordinary-sub"]
         partial = self.make_repo("partial", commits=4, tag="v2.0")
         for key, value in (("core.repositoryformatversion", "1"),
                            ("extensions.partialClone", "origin"),
@@ -356,6 +370,8 @@ class RepositoryOwnPrograms(WindowsGitTree):
             self.touch(repo)
         versions = {repo: b"v1.0-2-g" + self.git(repo, "rev-parse", "--short", "HEAD").encode()
                     for repo in (fsmonitor, hook, named, users)}
+        versions[ordinary] = self.git(ordinary, "describe", "--tags", "--long",
+                                      "--dirty").encode()
 
         status, out, err = self.run_verstamp(
             ["-j", "1", "--dirty", self.root],
@@ -368,6 +384,12 @@ class RepositoryOwnPrograms(WindowsGitTree):
                       b": its own configuration sets filter.evil.clean, a program git would run",
                       err)
         self.assertNoHeaders(own)
+        filtered = superprojects["filtered-sub"]
+        self.assertIn(self.line(b"git ERROR", filtered), out)
+        self.assertIn(b"verstamp: git is not run with --dirty in " + windows_path(filtered) +
+                      b": the own configuration of its submodule sub sets filter.evil.clean, "
+                      b"a program git would run", err)
+        self.assertNoHeaders(filtered)
 
         # Without --dirty, and with --commit-time where HEAD's commit is
         # gone too, the partial clone still fetches nothing.

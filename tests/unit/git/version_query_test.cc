@@ -398,7 +398,13 @@ TEST(QueryVersion, DirtyIsNotAskedWhereTheRepositoryNamesAFilterProgram) {
         DescribeSettings{true, {}});
     const bool described = !c.own_filter && c.runs_not_started == 0 && !c.timed_out;
     EXPECT_EQ(answer.version, ExpectedVersion(described ? u"v1.2-5-gabc1234" : nullptr)) << c.name;
-    EXPECT_EQ(answer.own_filter, c.own_filter) << c.name;
+    std::optional<RefreshRefusal> refusal;
+    if (c.own_filter) {
+      refusal = RefreshRefusal{c.own_filter->empty() ? RefreshRefusal::Kind::kFilterSettingsUnread
+                                                     : RefreshRefusal::Kind::kFilterSetting,
+                               "", *c.own_filter};
+    }
+    EXPECT_EQ(answer.refresh_refusal, refusal) << c.name;
     EXPECT_EQ(answer.runs_not_started, c.runs_not_started) << c.name;
     EXPECT_EQ(answer.timed_out, c.timed_out) << c.name;
     EXPECT_EQ(git.calls.size(), described ? 2U : 1U) << c.name;
