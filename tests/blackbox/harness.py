@@ -158,6 +158,20 @@ class Tree(unittest.TestCase):
             self.record_git_answers(path)
         return path
 
+    def make_repo_with_tracked_file(self, *parts, attributes=None):
+        """A repository tagged v1.0 two commits back whose third commit adds
+        tracked.txt (and `attributes` as its .gitattributes): what --dirty
+        refreshes once the file's time differs from the index."""
+        repo = self.make_repo(*parts, commits=2, tag="v1.0")
+        if attributes:
+            with open(os.path.join(repo, b".gitattributes"), "w") as f:
+                f.write(attributes)
+        with open(os.path.join(repo, b"tracked.txt"), "w") as f:
+            f.write("committed\n")
+        self.git(repo, "add", ".")
+        self.commit(repo, 3, record=False)
+        return repo
+
     def commit(self, path, number, record=True):
         """Adds empty commit `number` (its date follows from the number)."""
         date = f"2024-01-{number:02d}T10:00:00+00:00"

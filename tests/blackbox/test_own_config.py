@@ -38,14 +38,7 @@ class PlantedPrograms(Tree):
         """A tagged repository with a committed file whose time then differs
         from the index, so that --dirty refreshes it; `attributes` goes to
         .gitattributes before the commit."""
-        repo = self.make_repo(name, commits=2, tag="v1.0")
-        if attributes:
-            with open(os.path.join(repo, b".gitattributes"), "w") as f:
-                f.write(attributes)
-        with open(os.path.join(repo, b"tracked.txt"), "w") as f:
-            f.write("committed\n")
-        self.git(repo, "add", ".")
-        self.commit(repo, 3, record=False)
+        repo = self.make_repo_with_tracked_file(name, attributes=attributes)
         for key, value in (config or {}).items():
             self.git(repo, "config", key, value)
         os.utime(os.path.join(repo, b"tracked.txt"), (1_000_000_000, 1_000_000_000))

@@ -309,35 +309,22 @@ class RepositoryOwnPrograms(WindowsGitTree):
             return sorted({line.rsplit("|", 1)[1].replace("\\", "/").rsplit("/", 1)[1]
                            for line in f.read().splitlines()})
 
-    def with_changed_file(self, name, attributes=None):
-        """A tagged repository whose tracked file's time differs from the
-        index, so that --dirty refreshes it."""
-        repo = self.make_repo(name, commits=2, tag="v1.0")
-        if attributes:
-            with open(os.path.join(repo, b".gitattributes"), "w") as f:
-                f.write(attributes)
-        with open(os.path.join(repo, b"tracked.txt"), "w") as f:
-            f.write("committed\n")
-        self.git(repo, "add", ".")
-        self.commit(repo, 3, record=False)
-        return repo
-
     def touch(self, repo):
         os.utime(os.path.join(repo, b"tracked.txt"), (1_000_000_000, 1_000_000_000))
 
     def test_programs_of_the_repository_never_run(self):
-        fsmonitor = self.with_changed_file("fsmonitor")
+        fsmonitor = self.make_repo_with_tracked_file("fsmonitor")
         self.git(fsmonitor, "config", "core.fsmonitor", self.plant(fsmonitor, "fsmonitor.exe"))
-        hook = self.with_changed_file("hook")
+        hook = self.make_repo_with_tracked_file("hook")
         self.plant(os.path.join(hook, b".git", b"hooks"), "post-index-change.exe")
         # git 2.55 also runs hooks its configuration names for an event.
-        named = self.with_changed_file("named-hook")
+        named = self.make_repo_with_tracked_file("named-hook")
         self.git(named, "config", "hook.planted.command", self.plant(named, "named-hook.exe"))
         self.git(named, "config", "hook.planted.event", "post-index-change")
-        own = self.with_changed_file("own-filter", attributes="* filter=evil\n")
+        own = self.make_repo_with_tracked_file("own-filter", attributes="* filter=evil\n")
         self.git(own, "config", "filter.evil.clean", self.plant(own, "clean.exe"))
         # The user's own filter: their global configuration.
-        users = self.with_changed_file("user-filter", attributes="* filter=user\n")
+        users = self.make_repo_with_tracked_file("user-filter", attributes="* filter=user\n")
         global_config = os.path.join(self.tmp, "global.gitconfig")
         with open(global_config, "w") as f:
             f.write(f'[filter "user"]\n\tclean = {self.plant(self.tmp.encode(), "user.exe")}\n')
@@ -345,7 +332,8 @@ class RepositoryOwnPrograms(WindowsGitTree):
         # submodule, with the submodule's own filter; one submodule names one.
         superprojects = {}
         for name, attributes in (("filtered-sub", "* filter=evil\n"), ("ordinary-sub", None)):
-            source = self.with_changed_file(os.path.join(self.tmp, name).encode(), attributes)
+            source = self.make_repo_with_tracked_file(os.path.join(self.tmp, name).encode(),
+                                                      attributes=attributes)
             outer = self.make_repo(name, commits=2, tag="v1.0")
             self.git(outer, "-c", "protocol.file.allow=always", "submodule", "add", "-q",
                      source.decode(), "sub")
