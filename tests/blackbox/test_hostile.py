@@ -351,7 +351,9 @@ class LeftTemporaries(Tree):
             ["strace", "-f", "-o", os.devnull, "-e", "trace=rename,renameat,renameat2",
              "-e", "inject=rename,renameat,renameat2:delay_enter=3000000:when=1",
              *self.verstamp_command(["-j", "1", *self.arguments])[0]],
-            env=self.run_env({}), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            # LeakSanitizer cannot work under ptrace.
+            env=self.run_env({"ASAN_OPTIONS": "verify_asan_link_order=0:detect_leaks=0"}),
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         deadline = time.monotonic() + 60
         while not self.leftovers() and time.monotonic() < deadline:
             time.sleep(0.01)
