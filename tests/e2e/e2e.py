@@ -7,6 +7,7 @@ Tree gives each test a fresh folder and repositories with fixed identities
 and dates; under Wine (VERSTAMP_WINE) it also records git's answers for the
 stand-in git.exe."""
 
+import contextlib
 import hashlib
 import os
 import re
@@ -158,6 +159,49 @@ class Sample:
     def describe(self):
         """What real git says of the sample: the version it must print."""
         return self.tree.git(self.path, "describe", "--tags", "--long")
+
+
+class BrokenGit:
+    """Ways a build meets git failing in `repository`, each a context in which
+    git fails there and after which it is mended: (its name, the context,
+    what git says then). Another user's repository only where this user may
+    give it away; git then refuses it for its ownership."""
+
+    def __init__(self, repository):
+        self.repository = repository
+        self.head = os.path.join(repository, ".git", "HEAD")
+
+    def cases(self):
+        cases = [("a broken HEAD", self.broken_head, "not a git repository")]
+        if os.geteuid() == 0:
+            cases.append(("another user's repository", self.given_away,
+                          "detected dubious ownership"))
+        return cases
+
+    @contextlib.contextmanager
+    def broken_head(self):
+        with open(self.head, "rb") as f:
+            kept = f.read()
+        with open(self.head, "wb") as f:
+            f.write(b"garbage\n")
+        try:
+            yield
+        finally:
+            with open(self.head, "wb") as f:
+                f.write(kept)
+
+    @contextlib.contextmanager
+    def given_away(self):
+        self._chown(65534)
+        try:
+            yield
+        finally:
+            self._chown(0)
+
+    def _chown(self, uid):
+        for dirpath, _, names in os.walk(self.repository):
+            for name in [".", *names]:
+                os.chown(os.path.join(dirpath, name), uid, -1)
 
 
 def output_times(build_dir, program):
