@@ -14,6 +14,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "blackbox"))
@@ -164,15 +165,18 @@ class Sample:
 class BrokenGit:
     """Ways a build meets git failing in `repository`, each a context in which
     git fails there and after which it is mended: (its name, the context,
-    what git says then). Another user's repository only where this user may
-    give it away; git then refuses it for its ownership."""
+    what git or verstamp says then). `env` is the build's environment, whose
+    PATH one of them empties of git. Another user's repository only where
+    this user may give it away; git then refuses it for its ownership."""
 
-    def __init__(self, repository):
+    def __init__(self, repository, env):
         self.repository = repository
+        self.env = env
         self.head = os.path.join(repository, ".git", "HEAD")
 
     def cases(self):
-        cases = [("a broken HEAD", self.broken_head, "not a git repository")]
+        cases = [("a broken HEAD", self.broken_head, "not a git repository"),
+                 ("no git on PATH", self.no_git, "verstamp: git was not found on PATH")]
         if os.geteuid() == 0:
             cases.append(("another user's repository", self.given_away,
                           "detected dubious ownership"))
@@ -189,6 +193,20 @@ class BrokenGit:
         finally:
             with open(self.head, "wb") as f:
                 f.write(kept)
+
+    @contextlib.contextmanager
+    def no_git(self):
+        # The build's tools are named by their full paths, but for the shell
+        # that xbuild's Exec looks for: PATH holds that alone.
+        folder = tempfile.mkdtemp(prefix="verstamp-no-git-")
+        os.symlink(shutil.which("sh"), os.path.join(folder, "sh"))
+        kept = self.env.get("PATH")
+        self.env["PATH"] = folder
+        try:
+            yield
+        finally:
+            self.env["PATH"] = kept
+            shutil.rmtree(folder)
 
     @contextlib.contextmanager
     def given_away(self):

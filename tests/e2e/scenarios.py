@@ -206,7 +206,7 @@ class CMakeScenario(BuildScenario):
     def test_a_failing_git_fails_the_build_unless_errors_are_allowed(self):
         sample = self.start()
         version = sample.describe()
-        broken = e2e.BrokenGit(sample.path)
+        broken = e2e.BrokenGit(sample.path, self.env)
         for name, breaking, shown in broken.cases():
             with self.subTest(name):
                 self.assertStampRan(self.build(), version)

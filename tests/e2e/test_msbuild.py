@@ -70,6 +70,7 @@ class MSBuildTargets(harness.Tree):
     def setUp(self):
         super().setUp()
         self.assertIsNotNone(XBUILD, "no xbuild: run scripts/dependencies.sh test")
+        self.env = {**os.environ, "HOME": self.home}
 
     def write(self, path, text):
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -89,9 +90,8 @@ class MSBuildTargets(harness.Tree):
     def xbuild(self, project, *args, expect_success=True):
         """Builds `project`; returns its log. At normal verbosity: xbuild
         shows a program's output only there, whatever its importance."""
-        env = {**os.environ, "HOME": self.home}
         result = subprocess.run([XBUILD, "/nologo", "/verbosity:normal", *args, project],
-                                cwd=os.path.dirname(project), env=env, stdin=subprocess.DEVNULL,
+                                cwd=os.path.dirname(project), env=self.env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
         log = result.stdout.decode(errors="replace")
         self.assertEqual(result.returncode == 0, expect_success, log)
@@ -156,7 +156,7 @@ class MSBuildTargets(harness.Tree):
     def test_a_failing_git_fails_the_build_unless_errors_are_allowed(self):
         repo = self.tagged_repo("app")
         project = self.write(os.path.join(repo, "app.vcxproj"), project_text())
-        broken = e2e.BrokenGit(repo)
+        broken = e2e.BrokenGit(repo, self.env)
         for name, breaking, shown in broken.cases():
             with self.subTest(name):
                 self.assertIn("ClCompile read", self.xbuild(project, "/t:ClCompile"))
