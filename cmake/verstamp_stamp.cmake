@@ -1,12 +1,15 @@
 # verstamp_stamp(<target> [ROOT <dir>] [INCLUDE_ROOT] [REBUILD_ON_CHANGE]
 #                [HIDE_HEADERS] [PRUNE <pattern>...] [DIRTY] [COMMIT_TIME]
 #                [FIRST_PARENT] [MATCH <pattern>...] [EXCLUDE <pattern>...]
-#                [FALLBACK <text>] [TEMPLATES <file.in>...])
+#                [FALLBACK <text>] [TEMPLATES <file.in>...] [ALLOW_ERRORS])
 #
 # Runs verstamp::verstamp on ROOT (default: the calling directory's source
 # directory) before <target> is compiled, on every build, and makes ROOT a
 # PRIVATE include directory of <target>, so that "version_mb.h" is found from
-# any source folder. A build tree inside ROOT is pruned: the checkouts
+# any source folder. The stamp runs with --strict unless ALLOW_ERRORS is
+# given: a repository whose line shows an ERROR (git failed, a header could
+# not be written) would otherwise leave the previous build's headers in
+# place, and the build would compile a wrong version without a word. A build tree inside ROOT is pruned: the checkouts
 # FetchContent makes there are not the project's. Loaded both by the
 # installed package (verstampConfig.cmake) and by verstamp's own project, so
 # that find_package, add_subdirectory and FetchContent give the same function.
@@ -20,7 +23,7 @@ include_guard(GLOBAL)
 
 function(verstamp_stamp target)
   cmake_parse_arguments(PARSE_ARGV 1 arg
-    "INCLUDE_ROOT;REBUILD_ON_CHANGE;HIDE_HEADERS;DIRTY;COMMIT_TIME;FIRST_PARENT"
+    "INCLUDE_ROOT;REBUILD_ON_CHANGE;HIDE_HEADERS;DIRTY;COMMIT_TIME;FIRST_PARENT;ALLOW_ERRORS"
     "ROOT;FALLBACK" "PRUNE;MATCH;EXCLUDE;TEMPLATES")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "verstamp_stamp: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
@@ -44,8 +47,11 @@ function(verstamp_stamp target)
     set(root "${CMAKE_MATCH_1}")
   endif()
 
-  # Each flag gives the option of its name: DIRTY gives --dirty.
   set(options "")
+  if(NOT arg_ALLOW_ERRORS)
+    list(APPEND options --strict)
+  endif()
+  # Each flag gives the option of its name: DIRTY gives --dirty.
   foreach(flag INCLUDE_ROOT REBUILD_ON_CHANGE HIDE_HEADERS DIRTY COMMIT_TIME FIRST_PARENT)
     if(arg_${flag})
       string(TOLOWER "--${flag}" option)

@@ -7,12 +7,14 @@ Tree gives each test a fresh folder and repositories with fixed identities
 and dates; under Wine (VERSTAMP_WINE) it also records git's answers for the
 stand-in git.exe."""
 
+import contextlib
 import hashlib
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "blackbox"))
@@ -158,6 +160,66 @@ class Sample:
     def describe(self):
         """What real git says of the sample: the version it must print."""
         return self.tree.git(self.path, "describe", "--tags", "--long")
+
+
+class BrokenGit:
+    """Ways a build meets git failing in `repository`, each a context in which
+    git fails there and after which it is mended: (its name, the context,
+    what git or verstamp says then). `env` is the build's environment, whose
+    PATH one of them empties of git. Another user's repository only where
+    this user may give it away; git then refuses it for its ownership."""
+
+    def __init__(self, repository, env):
+        self.repository = repository
+        self.env = env
+        self.head = os.path.join(repository, ".git", "HEAD")
+
+    def cases(self):
+        cases = [("a broken HEAD", self.broken_head, "not a git repository"),
+                 ("no git on PATH", self.no_git, "verstamp: git was not found on PATH")]
+        if os.geteuid() == 0:
+            cases.append(("another user's repository", self.given_away,
+                          "detected dubious ownership"))
+        return cases
+
+    @contextlib.contextmanager
+    def broken_head(self):
+        with open(self.head, "rb") as f:
+            kept = f.read()
+        with open(self.head, "wb") as f:
+            f.write(b"garbage\n")
+        try:
+            yield
+        finally:
+            with open(self.head, "wb") as f:
+                f.write(kept)
+
+    @contextlib.contextmanager
+    def no_git(self):
+        # The build's tools are named by their full paths, but for the shell
+        # that xbuild's Exec looks for: PATH holds that alone.
+        folder = tempfile.mkdtemp(prefix="verstamp-no-git-")
+        os.symlink(shutil.which("sh"), os.path.join(folder, "sh"))
+        kept = self.env.get("PATH")
+        self.env["PATH"] = folder
+        try:
+            yield
+        finally:
+            self.env["PATH"] = kept
+            shutil.rmtree(folder)
+
+    @contextlib.contextmanager
+    def given_away(self):
+        self._chown(65534)
+        try:
+            yield
+        finally:
+            self._chown(0)
+
+    def _chown(self, uid):
+        for dirpath, _, names in os.walk(self.repository):
+            for name in [".", *names]:
+                os.chown(os.path.join(dirpath, name), uid, -1)
 
 
 def output_times(build_dir, program):

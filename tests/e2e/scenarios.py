@@ -203,6 +203,29 @@ class CMakeScenario(BuildScenario):
         self.assertIn(f"{self.sample.path} is already stamped by app_verstamp with other options",
                       " ".join(str(failure.exception).split()))
 
+    def test_a_failing_git_fails_the_build_unless_errors_are_allowed(self):
+        sample = self.start()
+        version = sample.describe()
+        broken = e2e.BrokenGit(sample.path, self.env)
+        for name, breaking, shown in broken.cases():
+            with self.subTest(name):
+                self.assertStampRan(self.build(), version)
+                with breaking():
+                    with self.assertRaises(AssertionError) as failure:
+                        self.build()
+                self.assertIn("git ERROR\t" + sample.path, str(failure.exception))
+                self.assertIn(shown, str(failure.exception))
+        # ALLOW_ERRORS: the build goes on with the headers it has.
+        path = os.path.join(sample.path, "CMakeLists.txt")
+        with open(path) as f:
+            text = f.read()
+        self.assertEqual(text.count(STAMP_CALL), 1, text)
+        with open(path, "w") as f:
+            f.write(text.replace(STAMP_CALL, STAMP_CALL[:-1] + " ALLOW_ERRORS)"))
+        with broken.broken_head():
+            self.assertIn("git ERROR\t" + sample.path, self.build())
+        self.assertEqual(self.printed(), version)
+
     def build(self, *options):
         # In-tree, verstamp itself is compiled too: as many jobs as cores.
         return e2e.run([e2e.CMAKE, "--build", self.build_dir, "--parallel",
@@ -224,6 +247,7 @@ class InTree:
     test_an_unchanged_tree_compiles_nothing_with_rebuild_on_change = None
     test_targets_that_share_a_root_share_its_stamp = None
     test_a_root_is_stamped_with_one_set_of_options = None
+    test_a_failing_git_fails_the_build_unless_errors_are_allowed = None
 
     def check_first_build(self):
         built = [name for _, _, names in os.walk(self.build_dir) for name in names]
@@ -266,6 +290,7 @@ class CMakeProjectLayout(CMakeScenario):
 
     test_targets_that_share_a_root_share_its_stamp = None
     test_a_root_is_stamped_with_one_set_of_options = None
+    test_a_failing_git_fails_the_build_unless_errors_are_allowed = None
 
     def set_up_build(self, sample, rebuild_on_change):
         self.dependency = os.fsdecode(self.path("dep"))
@@ -368,6 +393,7 @@ class ReleaseArchive(CMakeScenario):
     test_a_new_commit_without_rebuild_on_change_compiles_nothing_until_a_clean_build = None
     test_targets_that_share_a_root_share_its_stamp = None
     test_a_root_is_stamped_with_one_set_of_options = None
+    test_a_failing_git_fails_the_build_unless_errors_are_allowed = None
 
     def test_an_archive_builds_with_the_fallback_text(self):
         sample = e2e.Sample(self)

@@ -3,7 +3,9 @@ build tools and real file times: the first build prints the tag's version; a
 build with nothing changed compiles nothing; after a new commit,
 REBUILD_ON_CHANGE (--rebuild-on-change) recompiles only the file that
 includes the header, and without it nothing is recompiled until a clean
-build. One class per way of building, so that CTest runs them side by side."""
+build; a git that fails in the sample fails a CMake build, unless
+ALLOW_ERRORS lets it go on. One class per way of building, so that CTest
+runs them side by side."""
 
 import unittest
 

@@ -2,7 +2,8 @@
 xbuild on a stub C++ project whose ClCompile and ResourceCompile are
 stand-in targets that read what the stamp left: the stamp runs first and
 once, its options and templates reach the compile steps, the working tree
-is found above the project, a failing stamp fails the build. The program is
+is found above the project, a failing stamp fails the build, and so does a
+failing git unless errors are allowed. The program is
 the native build under test; real git repositories made by the test."""
 
 import os
@@ -69,6 +70,7 @@ class MSBuildTargets(harness.Tree):
     def setUp(self):
         super().setUp()
         self.assertIsNotNone(XBUILD, "no xbuild: run scripts/dependencies.sh test")
+        self.env = {**os.environ, "HOME": self.home}
 
     def write(self, path, text):
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -88,9 +90,8 @@ class MSBuildTargets(harness.Tree):
     def xbuild(self, project, *args, expect_success=True):
         """Builds `project`; returns its log. At normal verbosity: xbuild
         shows a program's output only there, whatever its importance."""
-        env = {**os.environ, "HOME": self.home}
         result = subprocess.run([XBUILD, "/nologo", "/verbosity:normal", *args, project],
-                                cwd=os.path.dirname(project), env=env, stdin=subprocess.DEVNULL,
+                                cwd=os.path.dirname(project), env=self.env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
         log = result.stdout.decode(errors="replace")
         self.assertEqual(result.returncode == 0, expect_success, log)
@@ -136,18 +137,38 @@ class MSBuildTargets(harness.Tree):
         with open(os.path.join(repo, "version_mb.h"), "w") as f:
             f.write("#define APP_VERSION 3\n")  # the project's own header
         cases = [
-            # (options, build succeeds, what the log shows)
-            ("--no-such-option", False, "verstamp: unknown option '--no-such-option'"),
-            ("--strict", False, "foreign version_mb.h ERROR"),
-            ("", True, "foreign version_mb.h ERROR"),
+            # (options, errors allowed, build succeeds, what the log shows)
+            ("--no-such-option", "false", False, "verstamp: unknown option '--no-such-option'"),
+            ("--no-such-option", "true", False, "verstamp: unknown option '--no-such-option'"),
+            ("", "false", False, "foreign version_mb.h ERROR"),
+            ("--strict", "true", False, "foreign version_mb.h ERROR"),
+            ("", "true", True, "foreign version_mb.h ERROR"),
         ]
-        for options, succeeds, shown in cases:
-            with self.subTest(options=options):
+        for options, allowed, succeeds, shown in cases:
+            with self.subTest(options=options, allowed=allowed):
                 project = self.write(os.path.join(repo, "app.vcxproj"), project_text(
-                    properties={"VerstampOptions": options, "VerstampEnabled": "true"}))
+                    properties={"VerstampOptions": options, "VerstampEnabled": "true",
+                                "VerstampAllowErrors": allowed}))
                 log = self.xbuild(project, "/t:ClCompile", expect_success=succeeds)
                 self.assertIn(shown, log)
                 self.assertEqual("ClCompile read" in log, succeeds, log)
+
+    def test_a_failing_git_fails_the_build_unless_errors_are_allowed(self):
+        repo = self.tagged_repo("app")
+        project = self.write(os.path.join(repo, "app.vcxproj"), project_text())
+        broken = e2e.BrokenGit(repo, self.env)
+        for name, breaking, shown in broken.cases():
+            with self.subTest(name):
+                self.assertIn("ClCompile read", self.xbuild(project, "/t:ClCompile"))
+                with breaking():
+                    log = self.xbuild(project, "/t:ClCompile", expect_success=False)
+                self.assertIn("git ERROR\t" + repo, log)
+                self.assertIn(shown, log)
+                self.assertNotIn("ClCompile read", log)
+        with broken.broken_head():
+            log = self.xbuild(project, "/t:ClCompile", "/p:VerstampAllowErrors=true")
+        self.assertIn("git ERROR\t" + repo, log)
+        self.assertIn("ClCompile read", log)
 
     def test_where_the_program_is_found(self):
         repo = self.tagged_repo("app")
@@ -201,12 +222,14 @@ class MSBuildTargets(harness.Tree):
         # trailing separator gets a "."; on Windows each % is doubled for
         # cmd.exe, which reads it back as one (a POSIX shell does not).
         cases = [(spaced + "/", "--dirty --match=v*", ["version.rc.in", "my file.in"], False,
-                  ["--include-root", "--template", "version.rc.in", "--template", "my file.in",
+                  ["--include-root", "--strict", "--template", "version.rc.in",
+                   "--template", "my file.in",
                    "--dirty", "--match=v*", spaced + "/."]),
                  (percent, "--fallback 100%", [], False,
-                  ["--include-root", "--fallback", "100%", percent]),
+                  ["--include-root", "--strict", "--fallback", "100%", percent]),
                  (percent, "--fallback 100%", [], True,
-                  ["--include-root", "--fallback", "100%%", percent.replace("%", "%%")])]
+                  ["--include-root", "--strict", "--fallback", "100%%",
+                   percent.replace("%", "%%")])]
         for root, options, templates, windows, arguments in cases:
             with self.subTest(root=root, windows=windows):
                 project = self.write(os.path.join(self.tmp, "elsewhere", "app.vcxproj"),
