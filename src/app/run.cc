@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/exit_status.h"
 #include "app/nothing_stamped.h"
@@ -138,6 +139,17 @@ void Show(const RepositoryOutcome& outcome, const Options& options) {
   if (!options.quiet || CarriesMessage(outcome)) WriteToConsole(ConsoleLine(outcome));
 }
 
+// Marks each template setting that the outcome holds a template of, read
+// or not.
+void MarkHeldTemplates(const RepositoryOutcome& outcome,
+                       const std::vector<TemplateSetting>& settings, std::vector<bool>& held) {
+  for (const TemplateOutcome& one : outcome.templates) {
+    for (std::size_t index = 0; index < settings.size(); ++index) {
+      if (settings[index].output == one.output) held[index] = true;
+    }
+  }
+}
+
 ExitStatus Stamp(const Options& options) {
   StampSettings settings;
   settings.rebuild_on_change = options.rebuild_on_change;
@@ -164,6 +176,9 @@ ExitStatus Stamp(const Options& options) {
   // Said once, before the first line that git could not be asked for, and
   // only then: a release archive stamped with --fallback needs no git.
   bool git_missing_said = false;
+  // Which --template some repository holds: one that none holds (a typo,
+  // say) would otherwise leave the old file to the build without a word.
+  std::vector<bool> template_held(options.templates.size(), false);
   WalkHandlers handlers;
   // Made on a job thread; what is shown, and counted, on the calling thread.
   const auto report = [&](RepositoryOutcome outcome, bool asks_git) -> WalkReport {
@@ -174,6 +189,7 @@ ExitStatus Stamp(const Options& options) {
       }
       ++stamped;
       any_error = any_error || CarriesError(outcome);
+      MarkHeldTemplates(outcome, options.templates, template_held);
       Show(outcome, options);
     };
   };
@@ -213,6 +229,11 @@ ExitStatus Stamp(const Options& options) {
     // A build that expects headers is better stopped here than at the
     // compiler's missing include.
     if (options.strict) return ExitStatus::kErrorShown;
+  }
+  for (std::size_t index = 0; index < options.templates.size(); ++index) {
+    if (template_held[index] || stamped == 0) continue;
+    any_error = true;
+    Complain(NativeFromAscii("no stamped repository holds ") + options.templates[index].path);
   }
   return options.strict && any_error ? ExitStatus::kErrorShown : ExitStatus::kDone;
 }
