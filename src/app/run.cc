@@ -109,6 +109,8 @@ void Show(const RepositoryOutcome& outcome, const Options& options) {
   // git's own complaints first, so they stand just before the line they
   // belong to.
   PassOnToStandardError(outcome.answer.git_errors);
+  // git's words for it name an argument, not the cause.
+  if (outcome.answer.no_commit) Complain(outcome.path + NativeFromAscii(": no commit yet"));
   if (const std::optional<WorkingDirectoryRefusal>& refusal = outcome.answer.refused_directory) {
     Complain(NativeFromAscii("git is not run in ") + outcome.path + NativeFromAscii(": ") +
              RefusalReason(*refusal));

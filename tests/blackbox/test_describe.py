@@ -178,6 +178,25 @@ class DescribeFailures(Tree):
                 self.assertIn(f"error: Could not read {middle}\n".encode(), merged[:-len(line)])
                 self.assertNoHeaders(repo)
 
+    def test_a_repository_with_no_commit_yet(self):
+        repo = self.path("empty")
+        os.makedirs(repo)
+        self.git(repo, "init", "-q", "-b", "main")
+        if ON_WINDOWS:
+            self.record_git_answers(repo, [*DESCRIBE, *DIRTY])
+        nl = b"\r\n" if ON_WINDOWS else b"\n"
+        said = b"verstamp: " + self.shown(repo) + b": no commit yet" + nl
+        cases = {(): b"fatal: ambiguous argument 'HEAD': unknown revision",
+                 ("--dirty",): b"fatal: bad revision 'HEAD'"}
+        for options, git_said in cases.items():
+            with self.subTest(options=options):
+                status, merged = self.run_merged(["--strict", *options, self.root])
+                self.assertEqual(status, 1, merged)
+                self.assertTrue(merged.endswith(said + self.line(b"git ERROR", repo)), merged)
+                self.assertIn(git_said, merged)
+                self.assertLess(merged.index(git_said), merged.index(said))
+                self.assertNoHeaders(repo)
+
     def test_no_tag_is_no_news(self):
         cases = {"untagged": {}, "no tag matches": {"tag": "rc-1"}}
         repos = {name: self.make_repo(name, commits=2, **kwargs) for name, kwargs in cases.items()}
