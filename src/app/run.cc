@@ -123,6 +123,12 @@ void Show(const RepositoryOutcome& outcome, const Options& options) {
     Complain(NativeFromAscii("git is not run with --dirty in ") + outcome.path +
              NativeFromAscii(": ") + RefreshRefusalReason(*refusal));
   }
+  if (outcome.shallow_untagged) {
+    Complain(outcome.path +
+             NativeFromAscii(": a shallow clone whose history reaches no tag, so the commit "
+                             "hash stands in; 'git fetch --tags --unshallow' gets the tags (in "
+                             "CI, a checkout of full depth, such as fetch-depth: 0)"));
+  }
   if (outcome.commit_time_unread) {
     Complain(outcome.path +
              NativeFromAscii(": HEAD's commit time cannot be read; the clock is used"));

@@ -217,6 +217,47 @@ class DescribeFailures(Tree):
                     self.assertEqual((status, out), (0, self.line(short, repo)), err)
 
 
+class ShallowClones(Tree):
+    """A shallow clone whose history reaches no tag gets the hash, and
+    standard error says why and how to fetch the tags; it is no error."""
+
+    def clone(self, origin, name, depth):
+        clone = self.path(name)
+        self.git(self.root, "clone", "-q", "--depth", str(depth),
+                 "file://" + origin.decode(), name)
+        return clone
+
+    def note(self, repo):
+        nl = b"\r\n" if ON_WINDOWS else b"\n"
+        return (b"verstamp: " + self.shown(repo) +
+                b": a shallow clone whose history reaches no tag, so the commit hash stands in;"
+                b" 'git fetch --tags --unshallow' gets the tags (in CI, a checkout of full"
+                b" depth, such as fetch-depth: 0)" + nl)
+
+    def test_a_shallow_clone_past_its_tag_is_said_once(self):
+        origin = self.make_repo("origin", commits=3, tag="v1.0")
+        past_tag = self.clone(origin, "past-tag", depth=1)
+        to_tag = self.clone(origin, "to-tag", depth=3)
+        worktree = self.path("worktree")
+        self.git(past_tag, "worktree", "add", "-q", worktree)
+        repos = (origin, past_tag, to_tag, worktree)
+        if ON_WINDOWS:
+            for repo in repos:
+                self.record_git_answers(repo, [*DESCRIBE, *DIRTY])
+        described = self.git(origin, "describe", "--tags", "--long").encode()
+        short = self.git(origin, "rev-parse", "--short=7", "HEAD").encode()
+        versions = {origin: described, past_tag: short, to_tag: described, worktree: short}
+        for options in ([], ["--dirty"]):
+            with self.subTest(options=options):
+                status, out, err = self.run_verstamp(["--strict", *options, self.root])
+                self.assertEqual(status, 0, err)
+                self.assertEqual(sorted(out.split(EOL)[:-1]),
+                                 sorted(self.line(versions[repo], repo)[:-len(EOL)]
+                                        for repo in repos))
+                self.assertEqual(sorted(err.splitlines(keepends=True)),
+                                 sorted((self.note(past_tag), self.note(worktree))))
+
+
 class DescribeArguments(StandInTree):
     def test_the_arguments_git_is_given(self):
         repo = self.fake_repo("app", describe=b"v1-0-gabc1234\n")
