@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/exit_status.h"
 #include "app/nothing_stamped.h"
@@ -108,6 +109,8 @@ void Show(const RepositoryOutcome& outcome, const Options& options) {
   // git's own complaints first, so they stand just before the line they
   // belong to.
   PassOnToStandardError(outcome.answer.git_errors);
+  // git's words for it name an argument, not the cause.
+  if (outcome.answer.no_commit) Complain(outcome.path + NativeFromAscii(": no commit yet"));
   if (const std::optional<WorkingDirectoryRefusal>& refusal = outcome.answer.refused_directory) {
     Complain(NativeFromAscii("git is not run in ") + outcome.path + NativeFromAscii(": ") +
              RefusalReason(*refusal));
@@ -119,6 +122,12 @@ void Show(const RepositoryOutcome& outcome, const Options& options) {
   if (const std::optional<RefreshRefusal>& refusal = outcome.answer.refresh_refusal) {
     Complain(NativeFromAscii("git is not run with --dirty in ") + outcome.path +
              NativeFromAscii(": ") + RefreshRefusalReason(*refusal));
+  }
+  if (outcome.shallow_untagged) {
+    Complain(outcome.path +
+             NativeFromAscii(": a shallow clone whose history reaches no tag, so the commit "
+                             "hash stands in; 'git fetch --tags --unshallow' gets the tags (in "
+                             "CI, a checkout of full depth, such as fetch-depth: 0)"));
   }
   if (outcome.commit_time_unread) {
     Complain(outcome.path +
@@ -136,6 +145,17 @@ void Show(const RepositoryOutcome& outcome, const Options& options) {
   }
   for (const NativeString& message : outcome.template_messages) Complain(message);
   if (!options.quiet || CarriesMessage(outcome)) WriteToConsole(ConsoleLine(outcome));
+}
+
+// Marks each template setting that the outcome holds a template of, read
+// or not.
+void MarkHeldTemplates(const RepositoryOutcome& outcome,
+                       const std::vector<TemplateSetting>& settings, std::vector<bool>& held) {
+  for (const TemplateOutcome& one : outcome.templates) {
+    for (std::size_t index = 0; index < settings.size(); ++index) {
+      if (settings[index].output == one.output) held[index] = true;
+    }
+  }
 }
 
 ExitStatus Stamp(const Options& options) {
@@ -164,6 +184,9 @@ ExitStatus Stamp(const Options& options) {
   // Said once, before the first line that git could not be asked for, and
   // only then: a release archive stamped with --fallback needs no git.
   bool git_missing_said = false;
+  // Which --template some repository holds: one that none holds (a typo,
+  // say) would otherwise leave the old file to the build without a word.
+  std::vector<bool> template_held(options.templates.size(), false);
   WalkHandlers handlers;
   // Made on a job thread; what is shown, and counted, on the calling thread.
   const auto report = [&](RepositoryOutcome outcome, bool asks_git) -> WalkReport {
@@ -174,6 +197,7 @@ ExitStatus Stamp(const Options& options) {
       }
       ++stamped;
       any_error = any_error || CarriesError(outcome);
+      MarkHeldTemplates(outcome, options.templates, template_held);
       Show(outcome, options);
     };
   };
@@ -213,6 +237,11 @@ ExitStatus Stamp(const Options& options) {
     // A build that expects headers is better stopped here than at the
     // compiler's missing include.
     if (options.strict) return ExitStatus::kErrorShown;
+  }
+  for (std::size_t index = 0; index < options.templates.size(); ++index) {
+    if (template_held[index] || stamped == 0) continue;
+    any_error = true;
+    Complain(NativeFromAscii("no stamped repository holds ") + options.templates[index].path);
   }
   return options.strict && any_error ? ExitStatus::kErrorShown : ExitStatus::kDone;
 }

@@ -10,6 +10,9 @@ namespace {
 constexpr std::string_view kNoNames = "fatal: No names found, cannot describe anything.";
 constexpr std::string_view kNoTagsBefore = "fatal: No tags can describe '";
 constexpr std::string_view kNoTagsAfter = "'.";
+constexpr std::string_view kHeadUnknownToRevParse =
+    "fatal: ambiguous argument 'HEAD': unknown revision or path not in the working tree.";
+constexpr std::string_view kHeadUnknownToDescribe = "fatal: bad revision 'HEAD'";
 
 bool IsHexadecimal(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
@@ -47,6 +50,12 @@ bool SaysNoTag(std::string_view error_output) {
   complaint.remove_prefix(kNoTagsBefore.size());
   complaint.remove_suffix(kNoTagsAfter.size());
   return IsHexadecimal(complaint);
+}
+
+bool SaysNoCommit(std::string_view error_output) {
+  const std::vector<std::string_view> complaints = Complaints(error_output);
+  return complaints.size() == 1 && (complaints.front() == kHeadUnknownToRevParse ||
+                                    complaints.front() == kHeadUnknownToDescribe);
 }
 
 bool HoldsComplaint(std::string_view error_output) { return !Complaints(error_output).empty(); }

@@ -15,6 +15,12 @@ namespace verstamp {
 // message) say nothing of the history.
 bool SaysNoTag(std::string_view error_output);
 
+// Whether the error output is git's own word that HEAD names no commit,
+// as in a repository that has none yet, and no other complaint: rev-parse
+// HEAD's "ambiguous argument 'HEAD': unknown revision", or describe
+// --dirty's "bad revision 'HEAD'", in English as SaysNoTag reads them.
+bool SaysNoCommit(std::string_view error_output);
+
 // Whether the error output holds a complaint, as SaysNoTag tells one.
 bool HoldsComplaint(std::string_view error_output);
 

@@ -223,7 +223,10 @@ VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
   // With --always describe fails only when HEAD cannot be described at all,
   // and says why; a commit hash alone could not say whether the tree is
   // modified.
-  if (describe.dirty) return answer;
+  if (describe.dirty) {
+    answer.no_commit = SaysNoCommit(describe_errors);
+    return answer;
+  }
   // The hash stands in only where git says that no tag describes HEAD;
   // any other failure gives no version, and what git said is shown. A
   // describe that could not be started said nothing: the hash is asked for
@@ -236,6 +239,8 @@ VersionAnswer QueryVersion(const GitRunner& git, const GitWorkTree& work_tree,
           ReadFirstLine(git, work_tree, kRevParse, ErrorOutput::kCapture, answer)) {
     answer.version = AbbreviatedHash(*hash);
     answer.commit = *hash;
+  } else {
+    answer.no_commit = SaysNoCommit(std::string_view(answer.git_errors).substr(errors_before));
   }
   return answer;
 }

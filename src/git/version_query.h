@@ -72,6 +72,9 @@ struct VersionAnswer {
   // What the commit hash query wrote to its error output, to be shown with
   // the repository's line.
   std::string git_errors;
+  // Whether git said that HEAD names no commit (SaysNoCommit): a
+  // repository with none yet.
+  bool no_commit = false;
   // Why describe --dirty was not run: a filter program that the
   // configuration of the repository or of a populated submodule names.
   std::optional<RefreshRefusal> refresh_refusal;

@@ -20,6 +20,10 @@ struct RepositoryOutcome {
   // With --commit-time: git gave no time of HEAD's commit, so the date and
   // time lines are the clock's.
   bool commit_time_unread = false;
+  // Whether the commit hash stands in for a version because the repository
+  // is a shallow clone (IsShallowClone): its history may end before the
+  // tag that would describe HEAD.
+  bool shallow_untagged = false;
   // Whether the headers were listed in the exclude file (HideHeaders);
   // nothing when they were not to be.
   std::optional<Result<void>> hidden;

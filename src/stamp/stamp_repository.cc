@@ -4,11 +4,13 @@
 
 #include "exclude/hide_headers.h"
 #include "git/git_ceiling.h"
+#include "git/shallow_clone.h"
 #include "header/header_files.h"
 #include "header/header_text.h"
 #include "header/utc_clock.h"
 #include "platform/working_directory.h"
 #include "stamp/template_files.h"
+#include "templates/template_facts.h"
 
 namespace verstamp {
 namespace {
@@ -149,6 +151,9 @@ RepositoryOutcome StampRepository(const FoundRepository& repository, const Stamp
                               RefusalAsWorkingDirectory(directory)};
   outcome.answer = QueryVersion(git, work_tree, settings.describe);
   if (const Result<Text>& version = outcome.answer.version) {
+    // Only where the hash stands in, so a tagged repository reads nothing
+    // more.
+    outcome.shallow_untagged = !SplitDescribe(*version).tagged && IsShallowClone(directory);
     CommitTimeOnce commit_time(git, work_tree);
     const ClockReading clock = RepositoryClock(settings, commit_time, outcome);
     outcome.headers = WriteHeaders(directory, repository, stamp, *version,

@@ -178,6 +178,25 @@ class DescribeFailures(Tree):
                 self.assertIn(f"error: Could not read {middle}\n".encode(), merged[:-len(line)])
                 self.assertNoHeaders(repo)
 
+    def test_a_repository_with_no_commit_yet(self):
+        repo = self.path("empty")
+        os.makedirs(repo)
+        self.git(repo, "init", "-q", "-b", "main")
+        if ON_WINDOWS:
+            self.record_git_answers(repo, [*DESCRIBE, *DIRTY])
+        nl = b"\r\n" if ON_WINDOWS else b"\n"
+        said = b"verstamp: " + self.shown(repo) + b": no commit yet" + nl
+        cases = {(): b"fatal: ambiguous argument 'HEAD': unknown revision",
+                 ("--dirty",): b"fatal: bad revision 'HEAD'"}
+        for options, git_said in cases.items():
+            with self.subTest(options=options):
+                status, merged = self.run_merged(["--strict", *options, self.root])
+                self.assertEqual(status, 1, merged)
+                self.assertTrue(merged.endswith(said + self.line(b"git ERROR", repo)), merged)
+                self.assertIn(git_said, merged)
+                self.assertLess(merged.index(git_said), merged.index(said))
+                self.assertNoHeaders(repo)
+
     def test_no_tag_is_no_news(self):
         cases = {"untagged": {}, "no tag matches": {"tag": "rc-1"}}
         repos = {name: self.make_repo(name, commits=2, **kwargs) for name, kwargs in cases.items()}
@@ -196,6 +215,47 @@ class DescribeFailures(Tree):
                     status, out, err = self.run_verstamp(["--strict", *options, self.root],
                                                          env={variable: "1"})
                     self.assertEqual((status, out), (0, self.line(short, repo)), err)
+
+
+class ShallowClones(Tree):
+    """A shallow clone whose history reaches no tag gets the hash, and
+    standard error says why and how to fetch the tags; it is no error."""
+
+    def clone(self, origin, name, depth):
+        clone = self.path(name)
+        self.git(self.root, "clone", "-q", "--depth", str(depth),
+                 "file://" + origin.decode(), name)
+        return clone
+
+    def note(self, repo):
+        nl = b"\r\n" if ON_WINDOWS else b"\n"
+        return (b"verstamp: " + self.shown(repo) +
+                b": a shallow clone whose history reaches no tag, so the commit hash stands in;"
+                b" 'git fetch --tags --unshallow' gets the tags (in CI, a checkout of full"
+                b" depth, such as fetch-depth: 0)" + nl)
+
+    def test_a_shallow_clone_past_its_tag_is_said_once(self):
+        origin = self.make_repo("origin", commits=3, tag="v1.0")
+        past_tag = self.clone(origin, "past-tag", depth=1)
+        to_tag = self.clone(origin, "to-tag", depth=3)
+        worktree = self.path("worktree")
+        self.git(past_tag, "worktree", "add", "-q", worktree)
+        repos = (origin, past_tag, to_tag, worktree)
+        if ON_WINDOWS:
+            for repo in repos:
+                self.record_git_answers(repo, [*DESCRIBE, *DIRTY])
+        described = self.git(origin, "describe", "--tags", "--long").encode()
+        short = self.git(origin, "rev-parse", "--short=7", "HEAD").encode()
+        versions = {origin: described, past_tag: short, to_tag: described, worktree: short}
+        for options in ([], ["--dirty"]):
+            with self.subTest(options=options):
+                status, out, err = self.run_verstamp(["--strict", *options, self.root])
+                self.assertEqual(status, 0, err)
+                self.assertEqual(sorted(out.split(EOL)[:-1]),
+                                 sorted(self.line(versions[repo], repo)[:-len(EOL)]
+                                        for repo in repos))
+                self.assertEqual(sorted(err.splitlines(keepends=True)),
+                                 sorted((self.note(past_tag), self.note(worktree))))
 
 
 class DescribeArguments(StandInTree):

@@ -245,6 +245,27 @@ class RealWindowsGit(WindowsGitTree):
             at = found + len(line)
         self.assertNoHeaders(broken)
 
+    def test_no_commit_yet_and_a_shallow_clone_past_its_tag_are_told(self):
+        empty = self.path("empty")
+        os.makedirs(empty)
+        self.git(empty, "init", "-q", "-b", "main")
+        origin = self.make_repo("origin", commits=3, tag="v1.0")
+        shallow = self.path("shallow")
+        self.git(self.root, "clone", "-q", "--depth", "1", "file://" + origin.decode(), "shallow")
+        status, merged = self.run_merged(["-j", "1", "--strict", self.root])
+        self.assertEqual(status, 1, merged)
+        told = {
+            empty: (b"git ERROR", b": no commit yet"),
+            shallow: (self.git(shallow, "rev-parse", "HEAD")[:7].encode(),
+                      b": a shallow clone whose history reaches no tag"),
+        }
+        for repo, (version, note) in told.items():
+            line = self.line(version, repo)
+            before = merged[:merged.index(line)]
+            said = before[before.rindex(b"verstamp: "):]
+            self.assertTrue(said.startswith(b"verstamp: " + self.shown(repo) + note), merged)
+        self.assertIn(self.line(self.linux_git_version(origin), origin), merged)
+
     def test_commit_time_as_the_real_git_gives_it(self):
         # Commit 6 of the fixture is 2024-01-06 10:00 UTC, already 7 January
         # in the zone the run is given.

@@ -268,6 +268,18 @@ class Templates(Tree):
                          QUOTED_TAG.encode() + b"\n")
         self.assertEqual(sorted(os.listdir(without)), [b".git", b"version.h", b"version_mb.h"])
 
+    def test_a_template_no_repository_holds_is_said_once(self):
+        for name in ("a", "b"):
+            self.make_tagged(name, template=b"@VER_TAG@\n")
+        said = b"verstamp: no stamped repository holds sub/typo.txt.in\n"
+        for strict, status in (([], 0), (["--strict"], 1)):
+            with self.subTest(strict=strict):
+                result, out, err = self.run_verstamp(
+                    [*strict, "--template", "info.txt.in", "--template", "sub/typo.txt.in",
+                     self.root])
+                self.assertEqual((result, err_text(err)), (status, said))
+                self.assertEqual(len(out.split(EOL)), 3, out)
+
     def test_file_times(self):
         repo = self.make_tagged("app", template=b"@VER_STR_LONG@\n")
         output = os.path.join(repo, b"info.txt")

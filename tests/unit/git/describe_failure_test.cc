@@ -46,6 +46,33 @@ TEST(SaysNoTag, OnlyGitsOwnWordsThatNoTagDescribesHead) {
   for (const auto& c : cases) EXPECT_EQ(SaysNoTag(c.error_output), c.no_tag) << c.error_output;
 }
 
+TEST(SaysNoCommit, OnlyGitsOwnWordsThatHeadNamesNoCommit) {
+  const struct {
+    const char* error_output;
+    bool no_commit;
+  } cases[] = {
+      {"fatal: ambiguous argument 'HEAD': unknown revision or path not in the working tree.\n"
+       "Use '--' to separate paths from revisions, like this:\n"
+       "'git <command> [<revision>...] -- [<file>...]'\n",
+       true},
+      {"fatal: ambiguous argument 'HEAD': unknown revision or path not in the working tree.\r\n"
+       "Use '--' to separate paths from revisions, like this:\r\n",
+       true},
+      {"fatal: bad revision 'HEAD'\n", true},
+      {"fatal: bad revision 'HEAD'\r\n", true},
+      // A HEAD whose commit cannot be read is a broken repository.
+      {"fatal: bad object HEAD\n", false},
+      {"fatal: bad revision 'HEAD~1'\n", false},
+      {"error: object file .git/objects/01/23 is empty\nfatal: bad revision 'HEAD'\n", false},
+      {"fatal: detected dubious ownership in repository at '/src'\n", false},
+      {"fatal: No names found, cannot describe anything.\n", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SaysNoCommit(c.error_output), c.no_commit) << c.error_output;
+  }
+}
+
 TEST(HoldsComplaint, GitsOwnComplaintsNotItsTrace) {
   EXPECT_TRUE(HoldsComplaint("error: Could not read 0123456789abcdef\n"));
   EXPECT_TRUE(HoldsComplaint("warning: lazy fetching disabled\r\n"));

@@ -165,6 +165,47 @@ TEST(QueryVersion, ShowsWhatGitSaidOfAFailureThatIsNoMissingTag) {
   }
 }
 
+TEST(QueryVersion, NoCommitYetIsToldFromGitsOwnWords) {
+  constexpr const char* kUnknownHead =
+      "fatal: ambiguous argument 'HEAD': unknown revision or path not in the working tree.\n"
+      "Use '--' to separate paths from revisions, like this:\n";
+  const struct {
+    const char* name;
+    ChildResult describe;
+    ChildResult rev_parse;
+    bool dirty;
+    bool no_commit;
+  } cases[] = {
+      {"no commit", Answer(Status::kFailed, "", kNoNames),
+       Answer(Status::kFailed, "HEAD\n", kUnknownHead), false, true},
+      {"no commit, --dirty",
+       Answer(Status::kFailed, "", "fatal: bad revision 'HEAD'\n"),
+       {},
+       true,
+       true},
+      {"a HEAD that cannot be read", Answer(Status::kFailed, "", kNoNames),
+       Answer(Status::kFailed, "", "fatal: bad object HEAD\n"), false, false},
+      {"a HEAD that cannot be read, --dirty",
+       Answer(Status::kFailed, "", "fatal: bad object HEAD\n"),
+       {},
+       true,
+       false},
+      // rev-parse is not asked where describe failed for another reason.
+      {"another failure", Answer(Status::kFailed, "", "fatal: bad object HEAD\n"),
+       Answer(Status::kFailed, "HEAD\n", kUnknownHead), false, false},
+      {"untagged", Answer(Status::kFailed, "", kNoNames), Answer(Status::kSucceeded, kHash), false,
+       false},
+  };
+  const Directory directory;
+  for (const auto& c : cases) {
+    const ScriptedGit git(c.describe, c.rev_parse);
+    const VersionAnswer answer = QueryVersion(
+        git, GitWorkTree{&directory, NativeFromAscii("/src"), std::chrono::milliseconds(5000)},
+        DescribeSettings{c.dirty, {}});
+    EXPECT_EQ(answer.no_commit, c.no_commit) << c.name;
+  }
+}
+
 TEST(QueryVersion, WithoutACeilingGitIsNotRun) {
   const ScriptedGit git(Answer(Status::kSucceeded, "v1-0-gabc1234\n"), {});
   const Directory directory;
