@@ -347,6 +347,52 @@ class CMakeProjectLayout(CMakeScenario):
             self.assertTrue(os.path.isfile(os.path.join(stamped, name)), name)
 
 
+class CMakeRecipeInSourceFolder(CMakeScenario):
+    """The package recipe unchanged in src/CMakeLists.txt, which the
+    project's top-level CMakeLists.txt adds with add_subdirectory(src): ROOT
+    is the working tree that holds it, not src/."""
+
+    generator = "Ninja"
+    use = "package"
+    source_folder = "src"
+    includer_object = os.path.join("src", "CMakeFiles", "app.dir", "main.cpp.o")
+    program_name = os.path.join("src", "app")
+
+    test_targets_that_share_a_root_share_its_stamp = None
+    test_a_root_is_stamped_with_one_set_of_options = None
+    test_a_failing_git_fails_the_build_unless_errors_are_allowed = None
+
+    def set_up_build(self, sample, rebuild_on_change):
+        recipe = self.cmake_lists(rebuild_on_change).replace(CMAKE_PREAMBLE, "", 1)
+        with open(os.path.join(sample.path, self.source_folder, "CMakeLists.txt"), "w") as f:
+            f.write(recipe)
+        self.extra_cmake = ""
+        self.cmake_lists = lambda _: CMAKE_PREAMBLE + f"add_subdirectory({self.source_folder})\n"
+        super().set_up_build(sample, rebuild_on_change)
+
+    def check_first_build(self):
+        for name in (b"version.h", b"version_mb.h"):
+            self.assertTrue(os.path.isfile(os.path.join(self.sample.path.encode(), name)), name)
+        self.assertNoHeaders(self.path("sample", self.source_folder))
+
+    def test_a_root_without_a_working_tree_fails_the_configure(self):
+        self.extra_cmake = ""
+        with self.assertRaises(AssertionError) as failure:
+            self.start_with_root("${CMAKE_CURRENT_SOURCE_DIR}")
+        self.assertIn("INCLUDE_ROOT stamps ROOT itself, but ROOT (" + os.path.join(
+            self.sample.path, self.source_folder) + ") is not the top of a git working tree",
+            " ".join(str(failure.exception).split()))
+
+    def start_with_root(self, root):
+        original = CMakeScenario.cmake_lists
+
+        def with_root(this, rebuild_on_change):
+            return original(this, rebuild_on_change).replace(
+                STAMP_CALL, STAMP_CALL[:-1] + f' ROOT "{root}")')
+        self.cmake_lists = lambda flag: with_root(self, flag)
+        return self.start()
+
+
 class FirstBuildOnly:
     """For a variant of a layout whose difference shows in the first build:
     only the test that checks it is kept."""
