@@ -119,8 +119,8 @@ class BuildScenario(harness.Tree):
 class CMakeScenario(BuildScenario):
     """The sample built by CMake with `generator`, verstamp brought in by
     `use`: "package" (find_package against a `cmake --install` of the build
-    under test), "fetchcontent" (the README's recipe, its download replaced
-    by verstamp's source tree) or "subdirectory" (add_subdirectory of it)."""
+    under test), "fetchcontent" (the README's recipe, fetching from a clone
+    of verstamp's repository tagged as the README says) or "subdirectory" (add_subdirectory of it)."""
 
     generator = None
     use = None
@@ -135,6 +135,16 @@ class CMakeScenario(BuildScenario):
             cls.prefix = tempfile.mkdtemp(prefix="verstamp-prefix-")
             cls.addClassCleanup(shutil.rmtree, cls.prefix, ignore_errors=True)
             e2e.run([e2e.CMAKE, "--install", e2e.BUILD_DIR, "--prefix", cls.prefix])
+        elif cls.use == "fetchcontent":
+            # What the recipe fetches: a clone of verstamp's repository (its
+            # committed state) without tags, given the tag by the README's
+            # own command.
+            folder = tempfile.mkdtemp(prefix="verstamp-clone-")
+            cls.addClassCleanup(shutil.rmtree, folder, ignore_errors=True)
+            cls.clone = os.path.join(folder, "verstamp")
+            e2e.run(["git", "clone", "--quiet", "--no-tags", e2e.SOURCE_DIR, cls.clone])
+            e2e.run(["sh", "-e", "-c", e2e.readme_block("cmake-fetchcontent-tag")],
+                    cwd=cls.clone)
 
     def cmake_lists(self, rebuild_on_change):
         if self.use == "fetchcontent":
@@ -168,7 +178,7 @@ class CMakeScenario(BuildScenario):
         if self.use == "package":
             command.append(f"-DCMAKE_PREFIX_PATH={self.prefix}")
         elif self.use == "fetchcontent":
-            command.append(f"-DFETCHCONTENT_SOURCE_DIR_VERSTAMP={e2e.SOURCE_DIR}")
+            command.append(f"-DVERSTAMP_REPOSITORY=file://{self.clone}")
         e2e.run(command, env=self.env)
         if self.use == "package":
             # The package under test, not one installed on the machine.
