@@ -3,10 +3,11 @@
 #                [FIRST_PARENT] [MATCH <pattern>...] [EXCLUDE <pattern>...]
 #                [FALLBACK <text>] [TEMPLATES <file.in>...] [ALLOW_ERRORS])
 #
-# Runs verstamp::verstamp on ROOT (default: the calling directory's source
-# directory) before <target> is compiled, on every build, and makes ROOT a
-# PRIVATE include directory of <target>, so that "version_mb.h" is found from
-# any source folder. The stamp runs with --strict unless ALLOW_ERRORS is
+# Runs verstamp::verstamp on ROOT (default: the top of the git working tree
+# that holds the calling CMakeLists.txt, else the project's source folder)
+# before <target> is compiled, on every build, and makes ROOT a PRIVATE
+# include directory of <target>, so that "version_mb.h" is found from any
+# source folder. The stamp runs with --strict unless ALLOW_ERRORS is
 # given: a repository whose line shows an ERROR (git failed, a header could
 # not be written) would otherwise leave the previous build's headers in
 # place, and the build would compile a wrong version without a word. A build tree inside ROOT is pruned: the checkouts
@@ -36,15 +37,37 @@ function(verstamp_stamp target)
                         "call find_package(verstamp) in this directory or above it")
   endif()
 
-  set(root "${CMAKE_CURRENT_SOURCE_DIR}")
   if(DEFINED arg_ROOT)
     set(root "${arg_ROOT}")
+  else()
+    # The working tree that holds the calling CMakeLists.txt, so that the
+    # recipe works unchanged in src/CMakeLists.txt; outside any (a source
+    # archive), the project's source folder.
+    set(root "${PROJECT_SOURCE_DIR}")
+    set(folder "${CMAKE_CURRENT_SOURCE_DIR}")
+    while(TRUE)
+      if(EXISTS "${folder}/.git")
+        set(root "${folder}")
+        break()
+      endif()
+      cmake_path(GET folder PARENT_PATH parent)
+      if(parent STREQUAL folder)
+        break()
+      endif()
+      set(folder "${parent}")
+    endwhile()
   endif()
   # The byproducts must name the headers exactly as the compiler's dependency
   # files do, or Ninja takes them for other files.
   cmake_path(ABSOLUTE_PATH root BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
   if(root MATCHES "^(.*[^/])/$")
     set(root "${CMAKE_MATCH_1}")
+  endif()
+
+  if(arg_INCLUDE_ROOT AND NOT DEFINED arg_FALLBACK AND NOT EXISTS "${root}/.git")
+    message(FATAL_ERROR "verstamp_stamp: INCLUDE_ROOT stamps ROOT itself, but ROOT (${root}) "
+                        "is not the top of a git working tree: give ROOT the folder that holds "
+                        ".git, or FALLBACK for a tree without one")
   endif()
 
   set(options "")

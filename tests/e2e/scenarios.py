@@ -119,8 +119,8 @@ class BuildScenario(harness.Tree):
 class CMakeScenario(BuildScenario):
     """The sample built by CMake with `generator`, verstamp brought in by
     `use`: "package" (find_package against a `cmake --install` of the build
-    under test), "fetchcontent" (the README's recipe, its download replaced
-    by verstamp's source tree) or "subdirectory" (add_subdirectory of it)."""
+    under test), "fetchcontent" (the README's recipe, fetching from a clone
+    of verstamp's repository tagged as the README says) or "subdirectory" (add_subdirectory of it)."""
 
     generator = None
     use = None
@@ -135,6 +135,16 @@ class CMakeScenario(BuildScenario):
             cls.prefix = tempfile.mkdtemp(prefix="verstamp-prefix-")
             cls.addClassCleanup(shutil.rmtree, cls.prefix, ignore_errors=True)
             e2e.run([e2e.CMAKE, "--install", e2e.BUILD_DIR, "--prefix", cls.prefix])
+        elif cls.use == "fetchcontent":
+            # What the recipe fetches: a clone of verstamp's repository (its
+            # committed state) without tags, given the tag by the README's
+            # own command.
+            folder = tempfile.mkdtemp(prefix="verstamp-clone-")
+            cls.addClassCleanup(shutil.rmtree, folder, ignore_errors=True)
+            cls.clone = os.path.join(folder, "verstamp")
+            e2e.run(["git", "clone", "--quiet", "--no-tags", e2e.SOURCE_DIR, cls.clone])
+            e2e.run(["sh", "-e", "-c", e2e.readme_block("cmake-fetchcontent-tag")],
+                    cwd=cls.clone)
 
     def cmake_lists(self, rebuild_on_change):
         if self.use == "fetchcontent":
@@ -168,7 +178,7 @@ class CMakeScenario(BuildScenario):
         if self.use == "package":
             command.append(f"-DCMAKE_PREFIX_PATH={self.prefix}")
         elif self.use == "fetchcontent":
-            command.append(f"-DFETCHCONTENT_SOURCE_DIR_VERSTAMP={e2e.SOURCE_DIR}")
+            command.append(f"-DVERSTAMP_REPOSITORY=file://{self.clone}")
         e2e.run(command, env=self.env)
         if self.use == "package":
             # The package under test, not one installed on the machine.
@@ -345,6 +355,52 @@ class CMakeProjectLayout(CMakeScenario):
         stamped = self.path("sample", *self.stamped_repository.split("/"))
         for name in (b"version.h", b"version_mb.h"):
             self.assertTrue(os.path.isfile(os.path.join(stamped, name)), name)
+
+
+class CMakeRecipeInSourceFolder(CMakeScenario):
+    """The package recipe unchanged in src/CMakeLists.txt, which the
+    project's top-level CMakeLists.txt adds with add_subdirectory(src): ROOT
+    is the working tree that holds it, not src/."""
+
+    generator = "Ninja"
+    use = "package"
+    source_folder = "src"
+    includer_object = os.path.join("src", "CMakeFiles", "app.dir", "main.cpp.o")
+    program_name = os.path.join("src", "app")
+
+    test_targets_that_share_a_root_share_its_stamp = None
+    test_a_root_is_stamped_with_one_set_of_options = None
+    test_a_failing_git_fails_the_build_unless_errors_are_allowed = None
+
+    def set_up_build(self, sample, rebuild_on_change):
+        recipe = self.cmake_lists(rebuild_on_change).replace(CMAKE_PREAMBLE, "", 1)
+        with open(os.path.join(sample.path, self.source_folder, "CMakeLists.txt"), "w") as f:
+            f.write(recipe)
+        self.extra_cmake = ""
+        self.cmake_lists = lambda _: CMAKE_PREAMBLE + f"add_subdirectory({self.source_folder})\n"
+        super().set_up_build(sample, rebuild_on_change)
+
+    def check_first_build(self):
+        for name in (b"version.h", b"version_mb.h"):
+            self.assertTrue(os.path.isfile(os.path.join(self.sample.path.encode(), name)), name)
+        self.assertNoHeaders(self.path("sample", self.source_folder))
+
+    def test_a_root_without_a_working_tree_fails_the_configure(self):
+        self.extra_cmake = ""
+        with self.assertRaises(AssertionError) as failure:
+            self.start_with_root("${CMAKE_CURRENT_SOURCE_DIR}")
+        self.assertIn("INCLUDE_ROOT stamps ROOT itself, but ROOT (" + os.path.join(
+            self.sample.path, self.source_folder) + ") is not the top of a git working tree",
+            " ".join(str(failure.exception).split()))
+
+    def start_with_root(self, root):
+        original = CMakeScenario.cmake_lists
+
+        def with_root(this, rebuild_on_change):
+            return original(this, rebuild_on_change).replace(
+                STAMP_CALL, STAMP_CALL[:-1] + f' ROOT "{root}")')
+        self.cmake_lists = lambda flag: with_root(self, flag)
+        return self.start()
 
 
 class FirstBuildOnly:

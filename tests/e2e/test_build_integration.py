@@ -49,6 +49,11 @@ class CMakeNinjaProjectLayoutDepsOutsideTheBuild(scenarios.FirstBuildOnly,
     deps_folder = "deps"
 
 
+class CMakeNinjaRecipeInSourceFolder(scenarios.FirstBuildOnly,
+                                     scenarios.CMakeRecipeInSourceFolder):
+    pass
+
+
 class CMakeNinjaReleaseArchive(scenarios.ReleaseArchive):
     pass
 
