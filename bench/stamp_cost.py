@@ -39,6 +39,7 @@ Usage: bench/stamp_cost.py [--quick] [--directories N] [--keep DIR]
 
 import argparse
 import concurrent.futures
+import contextlib
 import os
 import random
 import shlex
@@ -380,9 +381,10 @@ TEMPLATE_TEXT = ("version @VER_STR_LONG@ (@VER_MAJOR@.@VER_MINOR@.@VER_PATCH@.@V
                  "built @BUILD_DATE@ from @COMMIT_SHORT@\n")
 
 
-def measure_templates(verstamp, root, repositories, env, runs):
-    """The default run and the same run with one template in every
-    repository; the templates and what they made are removed after."""
+@contextlib.contextmanager
+def template_in_every(root, repositories):
+    """One template in every repository while the block runs; the templates
+    and what they made are removed after."""
     made = []
     try:
         for repository in repositories:
@@ -390,31 +392,28 @@ def measure_templates(verstamp, root, repositories, env, runs):
             with open(template, "w") as f:
                 f.write(TEMPLATE_TEXT)
             made += [template, template[:-len(".in")]]
-        return interleaved_medians(
-            [Timed([verstamp, root], options={"env": env}),
-             Timed([verstamp, "--template", TEMPLATE_NAME, root], options={"env": env})], runs)
+        yield
     finally:
         for path in made:
             if os.path.exists(path):
                 os.remove(path)
+
+
+def measure_templates(verstamp, root, repositories, env, runs):
+    """The default run and the same run with one template in every
+    repository."""
+    with template_in_every(root, repositories):
+        return interleaved_medians(
+            [Timed([verstamp, root], options={"env": env}),
+             Timed([verstamp, "--template", TEMPLATE_NAME, root], options={"env": env})], runs)
 
 
 def measure_template_memory(verstamp, root, repositories, env):
     """The peak memory of the default run and of the same run with one
     template in every repository."""
-    made = []
-    try:
-        for repository in repositories:
-            template = os.path.join(root, repository, TEMPLATE_NAME)
-            with open(template, "w") as f:
-                f.write(TEMPLATE_TEXT)
-            made += [template, template[:-len(".in")]]
+    with template_in_every(root, repositories):
         return (peak_memory_kib([verstamp, root], env=env),
                 peak_memory_kib([verstamp, "--template", TEMPLATE_NAME, root], env=env))
-    finally:
-        for path in made:
-            if os.path.exists(path):
-                os.remove(path)
 
 
 # A tag of 1,023 characters that a C literal writes in six bytes each, and a
